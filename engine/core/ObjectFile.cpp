@@ -1,0 +1,582 @@
+#include "engine/core/ObjectFile.h"
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/ObjectCopy.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace eng {
+namespace {
+
+using json = nlohmann::json;
+
+const char* TypeWord(const json& j)
+{
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::string: return "a text";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "a number";
+    }
+}
+
+struct PendingRef {
+    RefBase* ref;
+    RefTarget target;
+    std::string path;
+    std::string where;
+};
+
+struct Loader {
+    std::string file;
+    Scene& scene;
+    std::vector<GameObject*> tops;
+    std::vector<PendingRef> refs;
+    std::string error;
+
+    bool Fail(const std::string& where, const std::string& what)
+    {
+        if (error.empty())
+            error = file + ": " + where + ": " + what;
+        return false;
+    }
+    GameObject* Build(const json& j, Transform* parent, const std::string& parentPath);
+    bool ReadComponent(Component& c, const json& j, const std::string& where);
+    bool ResolveRefs();
+    GameObject* FindPath(std::string_view path) const;
+};
+
+// Reads a component's fields from its JSON object; every member must be a known field.
+class JsonFields final : public Fields {
+public:
+    JsonFields(Loader& loader, std::string where, const json& root) : m_loader(loader), m_where(std::move(where))
+    {
+        m_stack.push_back({&root, false, {}, 0, ""});
+    }
+
+    bool Finish()
+    {
+        while (m_stack.size() > 1)
+            m_stack.pop_back();
+        CheckUnknown(m_stack.back());
+        return m_loader.error.empty();
+    }
+
+    void Field(const char* name, bool& v) override
+    {
+        if (const json* j = Next(name)) {
+            if (j->is_boolean())
+                v = j->get<bool>();
+            else
+                Bad(name, "true or false", *j);
+        }
+    }
+    void Field(const char* name, int& v) override
+    {
+        if (const json* j = Next(name)) {
+            double d = 0;
+            if (Number(*j, d) && d == std::floor(d) && d >= std::numeric_limits<int>::min() &&
+                d <= std::numeric_limits<int>::max())
+                v = static_cast<int>(d);
+            else
+                Bad(name, "a whole number", *j);
+        }
+    }
+    void Field(const char* name, float& v) override
+    {
+        if (const json* j = Next(name)) {
+            double d = 0;
+            if (Number(*j, d))
+                v = static_cast<float>(d);
+            else
+                Bad(name, "a number", *j);
+        }
+    }
+    void Field(const char* name, std::string& v) override
+    {
+        if (const json* j = Next(name)) {
+            if (j->is_string())
+                v = j->get<std::string>();
+            else
+                Bad(name, "a text", *j);
+        }
+    }
+    void Field(const char* name, glm::vec2& v) override { Vector(name, &v.x, 2, 2); }
+    void Field(const char* name, glm::vec3& v) override { Vector(name, &v.x, 3, 3); }
+    void Field(const char* name, glm::vec4& v) override
+    {
+        const json* j = Peek(name);
+        if (j && j->is_string()) { // "#RRGGBB" or "#RRGGBBAA"
+            Next(name);
+            if (!HexColour(j->get<std::string>(), v))
+                Bad(name, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"", *j);
+            return;
+        }
+        v.w = 1.0f;
+        Vector(name, &v.x, 3, 4);
+    }
+    void Field(const char* name, glm::quat& v) override
+    {
+        const json* j = Peek(name);
+        if (j && j->is_array() && j->size() == 3) { // Euler degrees
+            glm::vec3 e{0.0f};
+            Vector(name, &e.x, 3, 3);
+            v = EulerToQuat(e);
+            return;
+        }
+        float q[4] = {v.x, v.y, v.z, v.w};
+        Vector(name, q, 4, 4);
+        v = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
+    }
+    void Reference(const char* name, RefBase& ref, const RefTarget& target) override
+    {
+        const json* j = Next(name);
+        if (!j)
+            return;
+        if (j->is_null()) {
+            ref.Reset();
+        } else if (j->is_string()) {
+            m_loader.refs.push_back({&ref, target, j->get<std::string>(), Where(name)});
+        } else if (j->is_object() && j->size() == 1 && j->contains("template") && (*j)["template"].is_string()) {
+            const std::string path = (*j)["template"].get<std::string>();
+            GameObject* tpl = LoadTemplate(path);
+            if (!tpl) {
+                m_loader.Fail(Where(name), "template \"" + path + "\" could not be loaded");
+                return;
+            }
+            Object* o = target.find ? static_cast<Object*>(target.find(*tpl)) : tpl;
+            if (!o)
+                m_loader.Fail(Where(name), "template \"" + path + "\" has no " + target.typeName);
+            ref.SetObject(o);
+        } else {
+            Bad(name, "an object path, {\"template\": path} or null", *j);
+        }
+    }
+    size_t BeginArray(const char* name, size_t currentSize) override
+    {
+        const json* j = Next(name);
+        if (j && !j->is_array()) {
+            Bad(name, "an array", *j);
+            j = nullptr;
+        }
+        m_stack.push_back({j, true, {}, 0, Where(name)});
+        return j ? j->size() : currentSize;
+    }
+    void EndArray() override { m_stack.pop_back(); }
+    bool BeginRecord(const char* name) override
+    {
+        const json* j = Next(name);
+        if (!j)
+            return false;
+        if (!j->is_object()) {
+            Bad(name, "an object", *j);
+            return false;
+        }
+        m_stack.push_back({j, false, {}, 0, Where(name)});
+        return true;
+    }
+    void EndRecord() override
+    {
+        CheckUnknown(m_stack.back());
+        m_stack.pop_back();
+    }
+
+private:
+    struct Frame {
+        const json* node;
+        bool isArray;
+        std::vector<std::string> used;
+        size_t index;
+        std::string where;
+    };
+
+    const json* Peek(const char* name)
+    {
+        Frame& f = m_stack.back();
+        if (!f.node || !m_loader.error.empty())
+            return nullptr;
+        if (f.isArray)
+            return f.index < f.node->size() ? &(*f.node)[f.index] : nullptr;
+        auto it = f.node->find(name ? name : "");
+        return it == f.node->end() ? nullptr : &*it;
+    }
+    const json* Next(const char* name)
+    {
+        const json* j = Peek(name);
+        Frame& f = m_stack.back();
+        if (j && f.isArray)
+            ++f.index;
+        else if (j)
+            f.used.emplace_back(name);
+        return j;
+    }
+    std::string Where(const char* name) const
+    {
+        const Frame& f = m_stack.back();
+        std::string base = f.where.empty() ? m_where + ", field " : f.where;
+        if (f.isArray)
+            return base + "[" + std::to_string(f.index == 0 ? 0 : f.index - 1) + "]";
+        return base + (f.where.empty() ? "\"" + std::string(name ? name : "") + "\"" : "." + std::string(name ? name : ""));
+    }
+    void Bad(const char* name, const char* expected, const json& got)
+    {
+        m_loader.Fail(Where(name), std::string("expected ") + expected + ", got " + TypeWord(got));
+    }
+    static bool Number(const json& j, double& out)
+    {
+        if (!j.is_number())
+            return false;
+        out = j.get<double>();
+        return std::isfinite(out);
+    }
+    void Vector(const char* name, float* out, size_t minCount, size_t maxCount)
+    {
+        const json* j = Next(name);
+        if (!j)
+            return;
+        if (!j->is_array() || j->size() < minCount || j->size() > maxCount) {
+            Bad(name, maxCount == minCount ? "an array of numbers of the right length" : "an array of 3 or 4 numbers", *j);
+            return;
+        }
+        for (size_t i = 0; i < j->size(); ++i) {
+            double d = 0;
+            if (!Number((*j)[i], d)) {
+                Bad(name, "numbers", (*j)[i]);
+                return;
+            }
+            out[i] = static_cast<float>(d);
+        }
+    }
+    static bool HexColour(const std::string& s, glm::vec4& out)
+    {
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return false;
+        float c[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            int value = 0;
+            for (size_t k = 1; k <= 2; ++k) {
+                const char ch = s[i + k];
+                const int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+                if (d < 0)
+                    return false;
+                value = value * 16 + d;
+            }
+            c[i / 2] = static_cast<float>(value) / 255.0f;
+        }
+        out = glm::vec4(c[0], c[1], c[2], c[3]);
+        return true;
+    }
+    void CheckUnknown(const Frame& f)
+    {
+        if (!f.node || f.isArray || !m_loader.error.empty())
+            return;
+        for (auto it = f.node->begin(); it != f.node->end(); ++it) {
+            if (m_stack.size() == 1 && it.key() == "type")
+                continue;
+            if (std::find(f.used.begin(), f.used.end(), it.key()) == f.used.end()) {
+                m_loader.Fail(f.where.empty() ? m_where : f.where, "unknown field \"" + it.key() + "\"");
+                return;
+            }
+        }
+    }
+
+    Loader& m_loader;
+    std::string m_where;
+    std::vector<Frame> m_stack;
+};
+
+bool Loader::ReadComponent(Component& c, const json& j, const std::string& where)
+{
+    JsonFields fields(*this, where, j);
+    c.Reflect(fields);
+    return fields.Finish();
+}
+
+GameObject* Loader::Build(const json& j, Transform* parent, const std::string& parentPath)
+{
+    static const char* const KEYS[] = {"name", "tag", "layer", "active", "template", "transform", "components", "children"};
+    const std::string fallback = parentPath.empty() ? "(root)" : parentPath + "/?";
+    if (!j.is_object()) {
+        Fail("object \"" + fallback + "\"", std::string("expected an object, got ") + TypeWord(j));
+        return nullptr;
+    }
+    std::string name = "GameObject";
+    if (auto it = j.find("name"); it != j.end()) {
+        if (!it->is_string()) {
+            Fail("object \"" + fallback + "\"", "\"name\" must be a text");
+            return nullptr;
+        }
+        name = it->get<std::string>();
+    }
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    const std::string where = "object \"" + path + "\"";
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find_if(std::begin(KEYS), std::end(KEYS), [&](const char* k) { return it.key() == k; }) == std::end(KEYS)) {
+            Fail(where, "unknown key \"" + it.key() + "\"");
+            return nullptr;
+        }
+
+    GameObject* go = nullptr;
+    bool fromTemplate = false;
+    if (auto it = j.find("template"); it != j.end()) {
+        if (!it->is_string()) {
+            Fail(where, "\"template\" must be a text");
+            return nullptr;
+        }
+        GameObject* tpl = LoadTemplate(it->get<std::string>());
+        if (!tpl) {
+            Fail(where, "template \"" + it->get<std::string>() + "\" could not be loaded");
+            return nullptr;
+        }
+        go = CopyTree(*tpl, &scene, parent);
+        fromTemplate = true;
+        if (j.contains("name"))
+            go->SetName(name);
+    } else {
+        go = World::Get().NewObject(name, &scene, parent);
+    }
+    if (!parent)
+        tops.push_back(go);
+
+    if (auto it = j.find("tag"); it != j.end()) {
+        if (!it->is_string())
+            return Fail(where, "\"tag\" must be a text"), nullptr;
+        go->SetTag(it->get<std::string>());
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        int layer = -1;
+        if (it->is_string())
+            layer = Layers::NameToLayer(it->get<std::string>());
+        else if (it->is_number_integer())
+            layer = it->get<int>();
+        if (layer < 0 || layer >= Layers::COUNT)
+            return Fail(where, "unknown layer " + it->dump()), nullptr;
+        go->SetLayer(layer);
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+        if (!it->is_boolean())
+            return Fail(where, "\"active\" must be true or false"), nullptr;
+        go->SetActive(it->get<bool>());
+    }
+    if (auto it = j.find("transform"); it != j.end()) {
+        if (!it->is_object())
+            return Fail(where + ", transform", "expected an object"), nullptr;
+        if (auto t = it->find("type"); t != it->end()) {
+            const TypeInfo* info = t->is_string() ? TypeRegistry::Find(t->get<std::string>()) : nullptr;
+            std::unique_ptr<Component> fresh = info ? info->create() : nullptr;
+            if (!fresh || !dynamic_cast<Transform*>(fresh.get()))
+                return Fail(where + ", transform", "unknown transform type " + t->dump()), nullptr;
+            if (typeid(*fresh) != typeid(go->transform()))
+                World::Get().ReplaceTransform(*go, std::move(fresh));
+        }
+        if (!ReadComponent(go->transform(), *it, where + ", transform"))
+            return nullptr;
+    }
+    if (auto it = j.find("components"); it != j.end()) {
+        if (!it->is_array())
+            return Fail(where, "\"components\" must be an array"), nullptr;
+        std::vector<Component*> overridden;
+        for (const json& cj : *it) {
+            auto type = cj.is_object() ? cj.find("type") : cj.end();
+            if (!cj.is_object() || type == cj.end() || !type->is_string())
+                return Fail(where, "each component needs a \"type\" text"), nullptr;
+            const std::string typeName = type->get<std::string>();
+            const TypeInfo* info = TypeRegistry::Find(typeName);
+            if (!info)
+                return Fail(where, "unknown component type \"" + typeName + "\""), nullptr;
+            Component* target = nullptr;
+            if (fromTemplate) // a template instance: override the first not yet overridden of that type
+                for (const auto& c : go->components())
+                    if (typeid(*c) == *info->type && std::find(overridden.begin(), overridden.end(), c.get()) == overridden.end()) {
+                        target = c.get();
+                        break;
+                    }
+            if (!target)
+                target = go->AddComponent(*info);
+            if (!target)
+                return Fail(where, "component \"" + typeName + "\" cannot be added"), nullptr;
+            overridden.push_back(target);
+            if (!ReadComponent(*target, cj, where + ", component " + typeName))
+                return nullptr;
+        }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array())
+            return Fail(where, "\"children\" must be an array"), nullptr;
+        for (const json& child : *it)
+            if (!Build(child, &go->transform(), path))
+                return nullptr;
+    }
+    return go;
+}
+
+GameObject* Loader::FindPath(std::string_view path) const
+{
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (GameObject* top : tops) {
+        if (top->name() != first)
+            continue;
+        if (slash == std::string_view::npos)
+            return top;
+        if (Transform* t = top->transform().Find(path.substr(slash + 1)))
+            return &t->gameObject();
+    }
+    return nullptr;
+}
+
+bool Loader::ResolveRefs()
+{
+    for (const PendingRef& r : refs) {
+        GameObject* go = FindPath(r.path);
+        if (!go)
+            return Fail(r.where, "no object at path \"" + r.path + "\"");
+        Object* target = go;
+        if (r.target.find) {
+            target = r.target.find(*go);
+            if (!target)
+                return Fail(r.where, "object \"" + r.path + "\" has no " + r.target.typeName);
+        }
+        r.ref->SetObject(target);
+    }
+    return true;
+}
+
+void Validate(GameObject& go)
+{
+    for (size_t i = 0; i < go.components().size(); ++i)
+        go.components()[i]->OnValidate();
+    for (Transform* child : go.transform().children())
+        Validate(child->gameObject());
+}
+
+LoadResult Finish(Loader& loader, bool built)
+{
+    LoadResult result;
+    if (built && loader.error.empty())
+        loader.ResolveRefs();
+    if (!loader.error.empty()) {
+        for (GameObject* go : loader.tops)
+            DestroyImmediate(go);
+        result.error = loader.error;
+        return result;
+    }
+    for (GameObject* go : loader.tops)
+        Validate(*go);
+    result.roots = loader.tops;
+    return result;
+}
+
+LoadResult ParseFailure(const std::string& file, const std::string& what)
+{
+    LoadResult r;
+    r.error = file + ": " + what;
+    return r;
+}
+
+} // namespace
+
+LoadResult ObjectFile::LoadSceneText(const std::string& text, const std::string& filePath, Scene& scene)
+{
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded())
+        return ParseFailure(filePath, "not valid JSON");
+    Loader loader{filePath, scene, {}, {}, {}};
+    auto objects = doc.is_object() ? doc.find("objects") : doc.end();
+    if (objects == doc.end() || !objects->is_array())
+        return ParseFailure(filePath, "a scene file needs an \"objects\" array");
+    bool built = true;
+    for (const json& j : *objects)
+        if (!loader.Build(j, nullptr, "")) {
+            built = false;
+            break;
+        }
+    return Finish(loader, built);
+}
+
+LoadResult ObjectFile::LoadTreeText(const std::string& text, const std::string& filePath, Scene& scene)
+{
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded())
+        return ParseFailure(filePath, "not valid JSON");
+    Loader loader{filePath, scene, {}, {}, {}};
+    const bool built = loader.Build(doc, nullptr, "") != nullptr;
+    return Finish(loader, built);
+}
+
+LoadResult ObjectFile::LoadScene(const std::string& filePath, Scene& scene)
+{
+    const auto text = ReadFile(filePath);
+    if (!text)
+        return ParseFailure(filePath, "cannot be read");
+    return LoadSceneText(*text, filePath, scene);
+}
+
+LoadResult ObjectFile::LoadTree(const std::string& filePath, Scene& scene)
+{
+    const auto text = ReadFile(filePath);
+    if (!text)
+        return ParseFailure(filePath, "cannot be read");
+    return LoadTreeText(*text, filePath, scene);
+}
+
+namespace {
+std::map<std::string, Handle>& TemplateCache()
+{
+    static std::map<std::string, Handle> cache;
+    return cache;
+}
+std::vector<std::string>& LoadingStack()
+{
+    static std::vector<std::string> stack;
+    return stack;
+}
+} // namespace
+
+GameObject* LoadTemplate(const std::string& path)
+{
+    auto& cache = TemplateCache();
+    if (auto it = cache.find(path); it != cache.end())
+        if (auto* go = static_cast<GameObject*>(Object::Resolve(it->second)))
+            return go;
+    auto& stack = LoadingStack();
+    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+        Log::Error("template \"" + path + "\" includes itself");
+        return nullptr;
+    }
+    const auto file = Resources::Resolve(path, {".json"});
+    if (!file) {
+        Log::Error("template \"" + path + "\" not found under " + Resources::AssetDir());
+        return nullptr;
+    }
+    stack.push_back(path);
+    LoadResult r = ObjectFile::LoadTree(*file, *World::Get().templateScene());
+    stack.pop_back();
+    if (!r.ok()) {
+        Log::Error(r.error);
+        return nullptr;
+    }
+    cache[path] = r.roots.front()->GetHandle();
+    return r.roots.front();
+}
+
+void UnloadAllTemplates()
+{
+    for (auto& [path, h] : TemplateCache())
+        if (Object* o = Object::Resolve(h))
+            DestroyImmediate(o);
+    TemplateCache().clear();
+}
+
+} // namespace eng

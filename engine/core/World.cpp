@@ -1,0 +1,452 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+
+namespace eng {
+
+World& World::Get()
+{
+    static World world;
+    return world;
+}
+
+World::World()
+{
+    m_persistent = CreateScene("DontDestroyOnLoad");
+    m_persistent->m_persistent = true;
+    m_persistent->m_live = true;
+    m_templates = CreateScene("Templates");
+    m_templates->m_templates = true;
+    m_sceneOrder.erase(std::remove(m_sceneOrder.begin(), m_sceneOrder.end(), m_templates), m_sceneOrder.end());
+    m_activeScene = CreateScene("Untitled");
+    m_activeScene->m_live = true;
+}
+
+Scene* World::CreateScene(std::string name)
+{
+    auto scene = std::make_unique<Scene>();
+    scene->m_name = std::move(name);
+    scene->m_handle = m_nextSceneHandle++;
+    Scene* s = scene.get();
+    m_scenes.push_back(std::move(scene));
+    m_sceneOrder.push_back(s);
+    return s;
+}
+
+bool World::IsLive(const GameObject& go) const { return go.m_scene && go.m_scene->m_live; }
+
+void World::ActivateScene(Scene* scene)
+{
+    if (!scene || scene->m_live)
+        return;
+    scene->m_live = true;
+    m_orderDirty = true;
+    std::vector<Handle> roots;
+    for (GameObject* go : scene->m_roots)
+        roots.push_back(go->GetHandle());
+    for (Handle h : roots)
+        if (auto* go = static_cast<GameObject*>(Object::Resolve(h)); go && go->activeInHierarchy())
+            OnBecameActive(*go);
+}
+
+void World::UnloadScene(Scene* scene)
+{
+    if (!scene || scene == m_persistent || scene == m_templates)
+        return;
+    while (!scene->m_roots.empty())
+        DestroyObjectTree(*scene->m_roots.back());
+    m_sceneOrder.erase(std::remove(m_sceneOrder.begin(), m_sceneOrder.end(), scene), m_sceneOrder.end());
+    if (m_activeScene == scene)
+        m_activeScene = nullptr;
+    auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [scene](const auto& s) { return s.get() == scene; });
+    if (it != m_scenes.end())
+        m_scenes.erase(it);
+    m_orderDirty = true;
+}
+
+GameObject* World::NewObject(std::string name, Scene* scene, Transform* parent)
+{
+    if (!scene)
+        scene = m_activeScene ? m_activeScene : m_persistent;
+    auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+    GameObject* go = owned.get();
+    go->m_worldIndex = m_objects.size();
+    m_objects.push_back(std::move(owned));
+    go->m_scene = scene;
+    auto transform = std::make_unique<Transform>();
+    transform->m_gameObject = go;
+    go->m_transform = transform.get();
+    go->m_components.push_back(std::move(transform));
+    if (parent) {
+        go->m_transform->m_parent = parent;
+        parent->m_children.push_back(go->m_transform);
+    } else {
+        scene->m_roots.push_back(go);
+    }
+    go->UpdateActiveInHierarchy();
+    m_orderDirty = true;
+    return go;
+}
+
+void World::MoveToScene(GameObject& go, Scene* scene)
+{
+    if (!scene || go.m_scene == scene)
+        return;
+    const bool wasLive = IsLive(go);
+    if (!go.transform().parent()) {
+        auto& from = go.m_scene->m_roots;
+        from.erase(std::remove(from.begin(), from.end(), &go), from.end());
+        scene->m_roots.push_back(&go);
+    }
+    std::vector<Transform*> stack{&go.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->gameObject().m_scene = scene;
+        stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+    m_orderDirty = true;
+    if (!go.transform().parent() && go.activeInHierarchy()) {
+        if (!wasLive && scene->m_live)
+            OnBecameActive(go);
+        else if (wasLive && !scene->m_live)
+            OnBecameInactive(go);
+    }
+}
+
+void World::ReplaceTransform(GameObject& go, std::unique_ptr<Component> component)
+{
+    auto* fresh = dynamic_cast<Transform*>(component.get());
+    if (!fresh) {
+        Log::Error("ReplaceTransform on '" + go.Path() + "' needs a Transform type");
+        return;
+    }
+    Transform* old = go.m_transform;
+    fresh->m_gameObject = &go;
+    fresh->m_localPosition = old->m_localPosition;
+    fresh->m_localRotation = old->m_localRotation;
+    fresh->m_localScale = old->m_localScale;
+    fresh->m_parent = old->m_parent;
+    fresh->m_children = std::move(old->m_children);
+    for (Transform* child : fresh->m_children)
+        child->m_parent = fresh;
+    if (fresh->m_parent)
+        std::replace(fresh->m_parent->m_children.begin(), fresh->m_parent->m_children.end(), old, fresh);
+    go.m_transform = fresh;
+    old->m_dead = true;
+    old->ReleaseHandle();
+    m_deadComponents.push_back(std::move(go.m_components[0]));
+    go.m_components[0] = std::move(component);
+    fresh->MarkDirty();
+}
+
+// ---- lifecycle ----
+
+void World::OnBecameActive(GameObject& go)
+{
+    if (!go.m_activeInHierarchy || !IsLive(go))
+        return;
+    for (size_t i = 0; i < go.m_components.size(); ++i) {
+        Component* c = go.m_components[i].get();
+        if (c->m_dead)
+            continue;
+        if (!c->m_awoken) {
+            c->m_awoken = true;
+            c->Awake();
+        }
+        if (!go.m_activeInHierarchy)
+            return; // Awake switched its own object off
+        if (!c->m_dead && c->m_enabled && !c->m_enabledCalled) {
+            c->m_enabledCalled = true;
+            c->OnEnable();
+            if (!c->m_started)
+                m_pendingStart.push_back(c->GetHandle());
+        }
+    }
+    std::vector<Handle> children;
+    children.reserve(go.transform().m_children.size());
+    for (Transform* t : go.transform().m_children)
+        children.push_back(t->gameObject().GetHandle());
+    for (Handle h : children)
+        if (auto* child = static_cast<GameObject*>(Object::Resolve(h)))
+            OnBecameActive(*child);
+}
+
+void World::OnBecameInactive(GameObject& go) { DisableTree(go); }
+
+void World::DisableTree(GameObject& go)
+{
+    for (size_t i = 0; i < go.m_components.size(); ++i) {
+        Component* c = go.m_components[i].get();
+        m_routines.StopAll(c);
+        if (c->m_enabledCalled) {
+            c->m_enabledCalled = false;
+            c->OnDisable();
+        }
+    }
+    for (size_t i = 0; i < go.transform().m_children.size(); ++i)
+        DisableTree(go.transform().m_children[i]->gameObject());
+}
+
+void World::OnComponentAdded(Component& c)
+{
+    m_orderDirty = true;
+    GameObject& go = c.gameObject();
+    if (!IsLive(go) || !go.m_activeInHierarchy)
+        return;
+    c.m_awoken = true;
+    c.Awake();
+    if (!c.m_dead && c.m_enabled && go.m_activeInHierarchy && !c.m_enabledCalled) {
+        c.m_enabledCalled = true;
+        c.OnEnable();
+        if (!c.m_started)
+            m_pendingStart.push_back(c.GetHandle());
+    }
+}
+
+void World::OnEnabledChanged(Component& c)
+{
+    GameObject& go = c.gameObject();
+    if (!IsLive(go) || !go.m_activeInHierarchy || !c.m_awoken)
+        return;
+    if (c.m_enabled && !c.m_enabledCalled) {
+        c.m_enabledCalled = true;
+        c.OnEnable();
+        if (!c.m_started)
+            m_pendingStart.push_back(c.GetHandle());
+    } else if (!c.m_enabled && c.m_enabledCalled) {
+        c.m_enabledCalled = false;
+        c.OnDisable();
+    }
+}
+
+// ---- destruction ----
+
+void World::DestroyLater(Object* object)
+{
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        if (go->m_destroying)
+            return;
+        go->m_destroying = true;
+    } else if (dynamic_cast<Transform*>(object)) {
+        Log::Error("a Transform cannot be destroyed on its own; destroy its GameObject");
+        return;
+    }
+    m_destroyQueue.push_back(object->GetHandle());
+}
+
+void World::DestroyNow(Object* object)
+{
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        DestroyObjectTree(*go);
+    else if (dynamic_cast<Transform*>(object))
+        Log::Error("a Transform cannot be destroyed on its own; destroy its GameObject");
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponent(*c);
+}
+
+void World::CallOnDestroy(GameObject& go)
+{
+    for (size_t i = 0; i < go.m_components.size(); ++i) {
+        Component* c = go.m_components[i].get();
+        if (c->m_awoken && !c->m_dead) {
+            c->m_awoken = false;
+            c->OnDestroy();
+        }
+    }
+    for (size_t i = 0; i < go.transform().m_children.size(); ++i)
+        CallOnDestroy(go.transform().m_children[i]->gameObject());
+}
+
+void World::Release(GameObject& go)
+{
+    for (Transform* child : go.transform().m_children)
+        Release(child->gameObject());
+    for (auto& c : go.m_components) {
+        c->m_dead = true;
+        c->ReleaseHandle();
+    }
+    go.ReleaseHandle();
+    // Swap-remove from the owner list; the memory lives on until FlushDestroyed.
+    const size_t index = go.m_worldIndex;
+    std::unique_ptr<GameObject> owned = std::move(m_objects[index]);
+    if (index + 1 != m_objects.size()) {
+        m_objects[index] = std::move(m_objects.back());
+        m_objects[index]->m_worldIndex = index;
+    }
+    m_objects.pop_back();
+    m_deadObjects.push_back(std::move(owned));
+}
+
+void World::DestroyObjectTree(GameObject& go)
+{
+    if (go.GetHandle().generation == 0)
+        return; // already gone
+    const Handle h = go.GetHandle();
+    DisableTree(go);
+    if (!Object::Resolve(h))
+        return;
+    CallOnDestroy(go);
+    if (!Object::Resolve(h))
+        return;
+    if (Transform* parent = go.transform().parent()) {
+        auto& list = parent->m_children;
+        list.erase(std::remove(list.begin(), list.end(), &go.transform()), list.end());
+        go.transform().m_parent = nullptr;
+    } else if (go.m_scene) {
+        auto& list = go.m_scene->m_roots;
+        list.erase(std::remove(list.begin(), list.end(), &go), list.end());
+    }
+    Release(go);
+    m_orderDirty = true;
+}
+
+void World::DestroyComponent(Component& c)
+{
+    if (c.m_dead)
+        return;
+    m_routines.StopAll(&c);
+    if (c.m_enabledCalled) {
+        c.m_enabledCalled = false;
+        c.OnDisable();
+    }
+    if (c.m_awoken) {
+        c.m_awoken = false;
+        c.OnDestroy();
+    }
+    c.m_dead = true;
+    c.ReleaseHandle();
+    auto& list = c.gameObject().m_components;
+    auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) {
+        m_deadComponents.push_back(std::move(*it));
+        list.erase(it);
+    }
+    m_orderDirty = true;
+}
+
+void World::FlushDestroyed()
+{
+    for (int round = 0; round < 64 && !m_destroyQueue.empty(); ++round) {
+        std::vector<Handle> queue;
+        queue.swap(m_destroyQueue);
+        for (Handle h : queue)
+            if (Object* o = Object::Resolve(h))
+                DestroyNow(o);
+    }
+    m_deadComponents.clear();
+    m_deadObjects.clear();
+}
+
+// ---- dispatch ----
+
+void World::AppendOrder(GameObject& go)
+{
+    if (!go.m_activeInHierarchy)
+        return;
+    for (size_t i = 1; i < go.m_components.size(); ++i) // [0] is the Transform
+        m_order.push_back(go.m_components[i].get());
+    for (Transform* child : go.transform().m_children)
+        AppendOrder(child->gameObject());
+}
+
+void World::RebuildOrder()
+{
+    m_order.clear();
+    for (Scene* s : m_sceneOrder)
+        if (s->m_live)
+            for (GameObject* go : s->m_roots)
+                AppendOrder(*go);
+    m_orderDirty = false;
+}
+
+template <class F> void World::Dispatch(F&& f)
+{
+    if (m_orderDirty)
+        RebuildOrder();
+    // Components added during the pass wait for the next one: the list is a snapshot,
+    // and destroyed ones stay in memory (flagged dead) until the end of the frame.
+    const size_t n = m_order.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = m_order[i];
+        if (!c->m_dead && c->m_started && c->m_enabled && c->m_gameObject->m_activeInHierarchy)
+            f(*c);
+    }
+}
+
+void World::RunStartPass()
+{
+    for (int round = 0; round < 16 && !m_pendingStart.empty(); ++round) {
+        std::vector<Handle> pending;
+        pending.swap(m_pendingStart);
+        for (Handle h : pending) {
+            auto* c = static_cast<Component*>(Object::Resolve(h));
+            if (c && !c->m_started && c->m_awoken && c->isActiveAndEnabled()) {
+                c->m_started = true;
+                c->Start();
+            }
+        }
+    }
+}
+
+void World::FixedUpdate() { Dispatch([](Component& c) { c.FixedUpdate(); }); }
+void World::Update() { Dispatch([](Component& c) { c.Update(); }); }
+void World::LateUpdate() { Dispatch([](Component& c) { c.LateUpdate(); }); }
+void World::Overlay() { Dispatch([](Component& c) { c.OnOverlay(); }); }
+
+void World::ApplicationPause(bool paused)
+{
+    if (m_orderDirty)
+        RebuildOrder();
+    const std::vector<Component*> order = m_order;
+    for (Component* c : order)
+        if (!c->m_dead && c->m_awoken && c->isActiveAndEnabled())
+            c->OnApplicationPause(paused);
+}
+
+void World::ForEachLiveObject(const std::function<void(GameObject&)>& fn, bool includeInactive)
+{
+    std::vector<GameObject*> stack;
+    for (Scene* s : m_sceneOrder) {
+        if (!s->m_live)
+            continue;
+        for (auto it = s->m_roots.rbegin(); it != s->m_roots.rend(); ++it)
+            stack.push_back(*it);
+        while (!stack.empty()) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            if (!includeInactive && !go->m_activeInHierarchy)
+                continue;
+            fn(*go);
+            const auto& kids = go->transform().m_children;
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                stack.push_back(&(*it)->gameObject());
+        }
+    }
+}
+
+void World::Reset()
+{
+    m_routines.Clear();
+    for (Scene* s : std::vector<Scene*>(m_sceneOrder)) {
+        while (!s->m_roots.empty())
+            DestroyObjectTree(*s->m_roots.back());
+    }
+    while (!m_templates->m_roots.empty())
+        DestroyObjectTree(*m_templates->m_roots.back());
+    m_destroyQueue.clear();
+    m_pendingStart.clear();
+    m_deadComponents.clear();
+    m_deadObjects.clear();
+    for (Scene* s : std::vector<Scene*>(m_sceneOrder))
+        if (s != m_persistent)
+            UnloadScene(s);
+    m_activeScene = CreateScene("Untitled");
+    m_activeScene->m_live = true;
+    m_order.clear();
+    m_orderDirty = true;
+}
+
+} // namespace eng

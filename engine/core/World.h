@@ -1,0 +1,122 @@
+#pragma once
+// World: owns every object and scene, runs the lifecycle hooks and the per-phase
+// dispatch in hierarchy order, defers destruction to the end of the frame and steps
+// routines. One instance per process (World::Get()); Reset() clears it for tests.
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace eng {
+
+class RoutineScheduler {
+public:
+    Coroutine Start(Component* owner, Routine routine);
+    void Stop(uint64_t id);
+    void StopAll(const Component* owner);
+    // After Update: NextFrame, WaitForSeconds(Realtime), WaitUntil, WaitWhile.
+    void ResumeAfterUpdate();
+    // After rendering: WaitForEndOfFrame.
+    void ResumeEndOfFrame();
+    size_t Count() const;
+    void Clear();
+
+private:
+    struct Entry {
+        uint64_t id = 0;
+        const Component* owner = nullptr;
+        Routine::Handle handle;
+        bool executing = false;
+        bool stopped = false;
+    };
+    bool Ready(const Routine::promise_type& leaf, bool endOfFrame) const;
+    void Resume(size_t index);
+    void Compact();
+
+    std::vector<Entry> m_entries;
+    uint64_t m_nextId = 1;
+    uint64_t m_pass = 0;
+    bool m_needsCompact = false;
+};
+
+class World {
+public:
+    static World& Get();
+
+    // Scenes. The persistent scene holds DontDestroyOnLoad objects; the template scene
+    // holds loaded templates and is never updated.
+    Scene* CreateScene(std::string name);
+    Scene* activeScene() const { return m_activeScene; }
+    void SetActiveScene(Scene* scene) { m_activeScene = scene; }
+    Scene* persistentScene() const { return m_persistent; }
+    Scene* templateScene() const { return m_templates; }
+    const std::vector<Scene*>& loadedScenes() const { return m_sceneOrder; }
+    // Makes a scene's objects live: Awake and OnEnable in hierarchy order.
+    void ActivateScene(Scene* scene);
+    // Destroys a scene and all its objects now (OnDisable, OnDestroy).
+    void UnloadScene(Scene* scene);
+
+    GameObject* NewObject(std::string name, Scene* scene, Transform* parent);
+    void DestroyLater(Object* object);
+    void DestroyNow(Object* object);
+    void MoveToScene(GameObject& root, Scene* scene);
+    // Swaps an object's Transform for a subclass (RectTransform), keeping pose and hierarchy.
+    void ReplaceTransform(GameObject& go, std::unique_ptr<Component> transform);
+
+    // Per-phase dispatch to live, enabled, started components in hierarchy order.
+    void RunStartPass();
+    void FixedUpdate();
+    void Update();
+    void LateUpdate();
+    void Overlay();
+    void ApplicationPause(bool paused);
+    // End of frame: deferred destruction, then memory of destroyed objects is freed.
+    void FlushDestroyed();
+
+    RoutineScheduler& routines() { return m_routines; }
+    void ForEachLiveObject(const std::function<void(GameObject&)>& fn, bool includeInactive);
+    size_t objectCount() const { return m_objects.size(); }
+
+    // Destroys everything (tests, shutdown).
+    void Reset();
+
+    // Lifecycle entry points used by GameObject and Component.
+    void OnBecameActive(GameObject& root);
+    void OnBecameInactive(GameObject& root);
+    void OnComponentAdded(Component& c);
+    void OnEnabledChanged(Component& c);
+    void MarkOrderDirty() { m_orderDirty = true; }
+    bool IsLive(const GameObject& go) const;
+
+private:
+    World();
+    template <class F> void Dispatch(F&& f);
+    void RebuildOrder();
+    void AppendOrder(GameObject& go);
+    void DestroyObjectTree(GameObject& go);
+    void DestroyComponent(Component& c);
+    void DisableTree(GameObject& go);
+    void CallOnDestroy(GameObject& go);
+    void Release(GameObject& go);
+
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<std::unique_ptr<Scene>> m_scenes;
+    std::vector<Scene*> m_sceneOrder; // persistent first, then loaded scenes in load order
+    Scene* m_activeScene = nullptr;
+    Scene* m_persistent = nullptr;
+    Scene* m_templates = nullptr;
+    int m_nextSceneHandle = 1;
+
+    std::vector<Component*> m_order;
+    bool m_orderDirty = true;
+    std::vector<Handle> m_pendingStart;
+    std::vector<Handle> m_destroyQueue;
+    std::vector<std::unique_ptr<GameObject>> m_deadObjects;
+    std::vector<std::unique_ptr<Component>> m_deadComponents;
+    RoutineScheduler m_routines;
+};
+
+} // namespace eng

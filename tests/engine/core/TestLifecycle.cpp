@@ -1,0 +1,175 @@
+#include "CoreTestSupport.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+using namespace eng;
+using namespace coretest;
+using ::testing::ElementsAre;
+
+ENG_REGISTER_COMPONENT(coretest::Recorder)
+
+namespace {
+
+// Creates and destroys an object from its own Update, to probe same-frame behaviour.
+class Spawner : public Behaviour {
+public:
+    void Update() override
+    {
+        if (Time::frameCount == 1) {
+            GameObject* child = GameObject::Create("Spawned");
+            child->AddComponent<Recorder>();
+        }
+    }
+};
+
+TEST_F(EngineTest, HooksRunInTheDocumentedFrameOrder)
+{
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>();
+    EXPECT_THAT(Take(), ElementsAre("A.Awake", "A.OnEnable"));
+
+    // 1/50 s: exactly one fixed step.
+    Engine::Frame(0.02f);
+    EXPECT_THAT(Take(), ElementsAre("A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate", "A.OnOverlay"));
+
+    // Time scale 0: no fixed step, Update still runs.
+    Time::timeScale = 0.0f;
+    Engine::Frame(0.02f);
+    EXPECT_THAT(Take(), ElementsAre("A.Update", "A.LateUpdate", "A.OnOverlay"));
+}
+
+TEST_F(EngineTest, StartRunsBeforeFirstUpdateEvenWhenCreatedDuringUpdate)
+{
+    GameObject::Create("Spawner")->AddComponent<Spawner>();
+    Engine::Frame(1.0f / 60.0f);
+    // Created during frame 1's Update: Awake at once, Start and Update on frame 2.
+    EXPECT_THAT(Take(), ElementsAre("Spawned.Awake", "Spawned.OnEnable"));
+    Engine::Frame(1.0f / 60.0f);
+    auto calls = Take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "Spawned.Start");
+    EXPECT_EQ(calls[1], "Spawned.FixedUpdate");
+}
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNone)
+{
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>();
+    Ref<GameObject> ref(go);
+    Ref<Recorder> comp(go->GetComponent<Recorder>());
+    Engine::Frame(0.02f);
+    Take();
+
+    Destroy(go);
+    EXPECT_TRUE(ref) << "still there until the end of the frame";
+    EXPECT_TRUE(go->IsDestroying());
+    World::Get().Update(); // the rest of the frame still sees it
+    EXPECT_THAT(Take(), ElementsAre("A.Update"));
+    World::Get().FlushDestroyed();
+    EXPECT_THAT(Take(), ElementsAre("A.OnDisable", "A.OnDestroy"));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(comp.Get(), nullptr);
+}
+
+TEST_F(EngineTest, DeactivationDisablesChildrenAndReactivationReplaysEnable)
+{
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", &parent->transform());
+    child->AddComponent<Recorder>();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    parent->SetActive(true);
+    EXPECT_THAT(Take(), ElementsAre("C.Awake", "C.OnEnable", "C.OnDisable", "C.OnEnable"));
+
+    // An object created inactive is not awoken until first activated.
+    GameObject* sleeper = GameObject::Create("S");
+    sleeper->SetActive(false);
+    sleeper->AddComponent<Recorder>();
+    EXPECT_TRUE(Take().empty());
+    sleeper->SetActive(true);
+    EXPECT_THAT(Take(), ElementsAre("S.Awake", "S.OnEnable"));
+}
+
+TEST_F(EngineTest, DisabledBehaviourSkipsUpdateButAwakes)
+{
+    GameObject* go = GameObject::Create("A");
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>();
+    r->SetEnabled(false);
+    go->SetActive(true);
+    Engine::Frame(0.02f);
+    EXPECT_THAT(Take(), ElementsAre("A.Awake"));
+    r->SetEnabled(true);
+    Engine::Frame(0.001f);
+    EXPECT_THAT(Take(), ElementsAre("A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "A.OnOverlay"));
+}
+
+TEST_F(EngineTest, UpdatesFollowHierarchyOrder)
+{
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject* a1 = GameObject::Create("A1", &a->transform());
+    for (GameObject* go : {b, a1, a})
+        go->AddComponent<Recorder>();
+    Engine::Frame(0.001f);
+    Take();
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("A.Update", "A1.Update", "B.Update"));
+    b->transform().SetSiblingIndex(0);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "A1.Update"));
+}
+
+TEST_F(EngineTest, LookupsWalkChildrenDepthFirstAndHonourInactive)
+{
+    GameObject* root = GameObject::Create("Root");
+    GameObject* a = GameObject::Create("A", &root->transform());
+    GameObject* a1 = GameObject::Create("A1", &a->transform());
+    GameObject* b = GameObject::Create("B", &root->transform());
+    a1->AddComponent<Recorder>()->m_value = 1;
+    b->AddComponent<Recorder>()->m_value = 2;
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>()->m_value, 1);
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>()->m_value, 2);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(true)->m_value, 1);
+    EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 2u);
+    EXPECT_EQ(FindObjectsOfType<Recorder>().size(), 1u);
+    EXPECT_EQ(root->transform().Find("A/A1"), &a1->transform());
+    EXPECT_EQ(a1->GetComponentInParent<Recorder>(), a1->GetComponent<Recorder>());
+}
+
+TEST_F(EngineTest, DontDestroyOnLoadSurvivesSceneUnload)
+{
+    GameObject* keep = GameObject::Create("Keep");
+    keep->AddComponent<Recorder>();
+    GameObject* lose = GameObject::Create("Lose");
+    lose->AddComponent<Recorder>();
+    DontDestroyOnLoad(keep);
+    Take();
+    Ref<GameObject> k(keep), l(lose);
+    World::Get().UnloadScene(World::Get().activeScene());
+    EXPECT_TRUE(k);
+    EXPECT_FALSE(l);
+    EXPECT_THAT(Take(), ElementsAre("Lose.OnDisable", "Lose.OnDestroy"));
+}
+
+TEST_F(EngineTest, ReparentingKeepsWorldPoseOrLocalValues)
+{
+    GameObject* parent = GameObject::Create("P");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetEulerAngles({0, 90, 0});
+    GameObject* child = GameObject::Create("C");
+    child->transform().SetPosition({1, 2, 3});
+    child->transform().SetParent(&parent->transform(), true);
+    EXPECT_TRUE(Approximately(child->transform().position(), {1, 2, 3}));
+    child->transform().SetParent(nullptr, true);
+    child->transform().SetParent(&parent->transform(), false);
+    EXPECT_TRUE(Approximately(child->transform().localPosition(), {1, 2, 3}));
+    // +90 degrees about y turns local +z into world +x.
+    EXPECT_TRUE(Approximately(child->transform().position(), {13, 2, -1}));
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "CoreTestSupport.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/ObjectFile.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+
+using namespace eng;
+using namespace coretest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* TEMPLATE = R"({
+  "name": "Bottle",
+  "transform": {"position": [0, 1, 0], "rotation": [0, 90, 0]},
+  "components": [{"type": "Recorder", "m_value": 7, "m_target": "Bottle/Cap", "m_peer": "Bottle/Cap", "m_list": [1, 2, 3]}],
+  "children": [{"name": "Cap", "components": [{"type": "Recorder", "m_target": "Bottle"}]}]
+})";
+
+TEST_F(EngineTest, TemplateLoadsWithFieldsAndInternalReferences)
+{
+    WriteAsset("Templates/Bottle.json", TEMPLATE);
+    GameObject* tpl = LoadTemplate("Templates/Bottle");
+    ASSERT_NE(tpl, nullptr);
+    EXPECT_TRUE(tpl->IsTemplate());
+    auto* r = tpl->GetComponent<Recorder>();
+    EXPECT_EQ(r->m_value, 7);
+    EXPECT_EQ(r->m_list, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(r->m_target.Get(), &tpl->transform().Find("Cap")->gameObject());
+    EXPECT_TRUE(Approximately(tpl->transform().forward(), {1, 0, 0}));
+    EXPECT_TRUE(Take().empty()) << "templates never receive lifecycle calls";
+    EXPECT_EQ(LoadTemplate("Templates/Bottle"), tpl) << "loaded once";
+}
+
+TEST_F(EngineTest, InstantiateRemapsReferencesInsideTheCopy)
+{
+    WriteAsset("Templates/Bottle.json", TEMPLATE);
+    GameObject* tpl = LoadTemplate("Templates/Bottle");
+    GameObject* outside = GameObject::Create("Outside");
+    tpl->GetComponent<Recorder>()->m_target = outside; // points out of the tree: kept
+
+    GameObject* copy = Instantiate(*tpl);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Bottle(Clone)");
+    EXPECT_FALSE(copy->IsTemplate());
+    auto* root = copy->GetComponent<Recorder>();
+    auto* cap = copy->transform().Find("Cap")->gameObject().GetComponent<Recorder>();
+    EXPECT_EQ(root->m_peer.Get(), cap) << "internal reference follows the copy";
+    EXPECT_EQ(cap->m_target.Get(), copy);
+    EXPECT_EQ(root->m_target.Get(), outside);
+    EXPECT_EQ(root->m_list, (std::vector<int>{1, 2, 3}));
+    EXPECT_THAT(Take(), ElementsAre("Bottle(Clone).Awake", "Bottle(Clone).OnEnable", "Cap.Awake", "Cap.OnEnable"));
+}
+
+TEST_F(EngineTest, BrokenFilesFailWithOneLineNamingFileObjectAndField)
+{
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {R"({"name": "B", "components": [{"type": "Nope"}]})", "object \"B\": unknown component type \"Nope\""},
+        {R"({"name": "B", "children": [{"name": "C", "components": [{"type": "Recorder", "m_value": "x"}]}]})",
+         "object \"B/C\", component Recorder, field \"m_value\": expected a whole number, got a text"},
+        {R"({"name": "B", "components": [{"type": "Recorder", "m_speed": 1}]})", "unknown field \"m_speed\""},
+        {R"({"name": "B", "components": [{"type": "Recorder", "m_target": "B/Missing"}]})",
+         "field \"m_target\": no object at path \"B/Missing\""},
+        {R"({"name": "B", "components": [{"type": "Recorder", "m_list": [1, "two"]}]})", "field \"m_list\"[1]"},
+        {R"({"name": "B", "colour": 3})", "unknown key \"colour\""},
+        {R"({"name": "B", )", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        WriteAsset("Templates/Bad.json", c.text);
+        const size_t before = World::Get().objectCount();
+        LoadResult r = ObjectFile::LoadTree((m_assets / "Templates/Bad.json").string(), *World::Get().templateScene());
+        EXPECT_FALSE(r.ok()) << c.text;
+        EXPECT_THAT(r.error, HasSubstr("Templates/Bad.json: ")) << c.text;
+        EXPECT_THAT(r.error, HasSubstr(c.expect)) << c.text;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+        EXPECT_EQ(World::Get().objectCount(), before) << "nothing half-built is left: " << c.text;
+    }
+}
+
+TEST_F(EngineTest, SceneLoadReplacesScenesAndNotifies)
+{
+    WriteAsset("Templates/Bottle.json", TEMPLATE);
+    WriteAsset("scenes/One.json", R"({"objects": [{"name": "First", "components": [{"type": "Recorder"}]}]})");
+    WriteAsset("scenes/Two.json", R"({"objects": [{"name": "Second", "components": [{"type": "Recorder"}]},
+        {"template": "Templates/Bottle", "name": "B2", "components": [{"type": "Recorder", "m_value": 9}]}]})");
+    std::vector<std::string> loaded;
+    SceneManager::AddSceneLoaded([&](Scene& s, LoadSceneMode) { loaded.push_back(s.name()); });
+
+    SceneManager::LoadScene("One");
+    EXPECT_TRUE(Take().empty()) << "loads take effect at the end of the frame";
+    Engine::Frame(0.01f);
+    EXPECT_THAT(Take(), ElementsAre("First.Awake", "First.OnEnable"));
+    SceneManager::LoadScene("Two");
+    Engine::Frame(0.01f);
+    auto calls = Take();
+    EXPECT_EQ(calls.front(), "First.Start");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "First.OnDestroy"), calls.end());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Two");
+    GameObject* b2 = FindGameObject("B2");
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(b2->GetComponent<Recorder>()->m_value, 9) << "instance overrides the template's field";
+    EXPECT_EQ(b2->GetComponent<Recorder>()->m_list.size(), 3u) << "other fields come from the template";
+}
+
+TEST_F(EngineTest, BackgroundLoadHoldsAtPointNineUntilActivationIsAllowed)
+{
+    WriteAsset("scenes/Level.json", R"({"objects": [{"name": "L", "components": [{"type": "Recorder"}]}]})");
+    auto op = SceneManager::LoadSceneAsync("Level", LoadSceneMode::Additive);
+    op->allowSceneActivation = false;
+    std::vector<float> progress;
+    for (int i = 0; i < 6; ++i) {
+        Engine::Frame(0.01f);
+        progress.push_back(op->progress());
+    }
+    EXPECT_LT(progress.front(), 0.9f) << "spread over frames";
+    EXPECT_FLOAT_EQ(progress.back(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_TRUE(Take().empty());
+    op->allowSceneActivation = true;
+    Engine::Frame(0.01f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_THAT(Take(), ElementsAre("L.Awake", "L.OnEnable"));
+    EXPECT_EQ(SceneManager::sceneCount(), 2);
+}
+
+TEST_F(EngineTest, MissingOrBrokenSceneIsLoggedAndTheCurrentSceneStays)
+{
+    std::vector<std::string> errors;
+    Log::SetSink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    GameObject::Create("Here");
+    WriteAsset("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Recorder", "m_value": true}]}]})");
+    auto missing = SceneManager::LoadSceneAsync("Nowhere");
+    SceneManager::LoadScene("Broken");
+    Engine::RunFrames(3, 0.01f);
+    Log::SetSink(nullptr);
+    EXPECT_TRUE(missing->failed());
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0], HasSubstr("scene \"Nowhere\" not found"));
+    EXPECT_THAT(errors[1], HasSubstr("Broken.json: object \"X\", component Recorder, field \"m_value\""));
+    EXPECT_NE(FindGameObject("Here"), nullptr);
+}
+
+} // namespace
