@@ -1,0 +1,266 @@
+#include "data/UserData.h"
+
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// A cached preference. `loaded` is separate from the value because -1 is a real value of
+// the current character ("none chosen"), which must not send every read to the store.
+struct CachedInt {
+    int value = -1;
+    bool loaded = false;
+};
+
+CachedInt _currentLevel;
+CachedInt CurrentCharacter;
+CachedInt _diamonds;
+CachedInt _currentBottle;
+
+std::function<void()> g_vibrate;
+
+int ReadCached(CachedInt& cache, std::string_view key, int def)
+{
+    if (!cache.loaded) {
+        cache.value = eng::Prefs::GetInt(key, def);
+        cache.loaded = true;
+    }
+    return cache.value;
+}
+
+void WriteCached(CachedInt& cache, std::string_view key, int value)
+{
+    cache.value = value;
+    cache.loaded = true;
+    eng::Prefs::SetInt(key, value);
+}
+
+bool IsFlagSet(std::string_view key) { return eng::Prefs::GetInt(key, 0) == 1; }
+
+// Counters stop at the ends of the 32-bit range instead of wrapping round.
+int ClampToInt(int64_t v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Current level + 1, as text; the level number shown and reported is one-based.
+int64_t LevelNumber() { return int64_t(UserData::GetCurrLevel()) + 1; }
+
+} // namespace
+
+std::string UserData::FormatKey(std::string_view pattern, int n)
+{
+    std::string key(pattern);
+    const size_t at = key.find("{0}");
+    if (at != std::string::npos)
+        key.replace(at, 3, std::to_string(n));
+    return key;
+}
+
+// ---- level progress ----
+
+int UserData::GetCurrLevel() { return ReadCached(_currentLevel, CURR_LEVEL, 0); }
+void UserData::SetCurrLevel(int lvl) { WriteCached(_currentLevel, CURR_LEVEL, lvl); }
+
+bool UserData::NextLevel()
+{
+    SetCurrLevel(ClampToInt(int64_t(GetCurrLevel()) + 1));
+    SetLastLevelPlaying(-1);
+    ResetRandomObj();
+    eng::Prefs::SetInt(CURR_LEVEL_FIRST_TIME, 1);
+    return true;
+}
+
+bool UserData::IsFirstTimePlay() { return eng::Prefs::GetInt(CURR_LEVEL_FIRST_TIME, 0) != 0; }
+void UserData::ResetFirstTimePlay() { eng::Prefs::SetInt(CURR_LEVEL_FIRST_TIME, 0); }
+
+std::string UserData::GetCurrLevelID()
+{
+    const int64_t number = LevelNumber();
+    std::string digits = std::to_string(number < 0 ? -number : number);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    if (number < 0)
+        digits.insert(0, 1, '-');
+    std::string id(LEVEL_PREFIX);
+    id.replace(id.find("{0}"), 3, digits);
+    return id;
+}
+
+std::string UserData::GetID() { return std::to_string(LevelNumber()); }
+std::string UserData::GetCurrLevelIDNumber() { return GetID(); }
+
+int UserData::GetBestScore() { return eng::Prefs::GetInt(BEST_SCORE, 0); }
+
+bool UserData::SetBestScore(int score)
+{
+    if (score <= GetBestScore())
+        return false;
+    eng::Prefs::SetInt(BEST_SCORE, score);
+    return true;
+}
+
+bool UserData::IsOldVersion() { return eng::Prefs::GetInt(NEW_VERSION, 0) == 0; }
+void UserData::SetNewVersion() { eng::Prefs::SetInt(NEW_VERSION, 1); }
+bool UserData::IsTUTShown() { return IsFlagSet(TUT_HAND_SHOWN); }
+void UserData::SetTUTShown() { eng::Prefs::SetInt(TUT_HAND_SHOWN, 1); }
+bool UserData::IsNotifiShown() { return IsFlagSet(NOTI_SHOWN); }
+void UserData::SetNotifiShown() { eng::Prefs::SetInt(NOTI_SHOWN, 1); }
+
+void UserData::IncreasePlayGame() { eng::Prefs::SetInt(PLAY_GAMES, ClampToInt(int64_t(GetPlayGamesTime()) + 1)); }
+int UserData::GetPlayGamesTime() { return eng::Prefs::GetInt(PLAY_GAMES, 0); }
+
+// ---- diamonds ----
+
+int UserData::GetDiamonds() { return ReadCached(_diamonds, DIAMOND_NUMBER, 0); }
+void UserData::SetDiamonds(int diamonds) { WriteCached(_diamonds, DIAMOND_NUMBER, diamonds < 0 ? 0 : diamonds); }
+// A balance near the top of the range stays there rather than wrapping to a negative
+// number, which SetDiamonds would turn into 0.
+void UserData::AddDiamonds(int add) { SetDiamonds(ClampToInt(int64_t(GetDiamonds()) + add)); }
+void UserData::RemoveDiamonds(int remove) { SetDiamonds(ClampToInt(int64_t(GetDiamonds()) - remove)); }
+
+// ---- characters and bottle skins ----
+
+int UserData::GetCurrCharacter() { return ReadCached(CurrentCharacter, CURR_CHARACTER, -1); }
+void UserData::SetCurrCharacter(int c) { WriteCached(CurrentCharacter, CURR_CHARACTER, c); }
+
+bool UserData::IsCharacterOwned(int id)
+{
+    if (id == 0 || id == 1)
+        return true;
+    return IsFlagSet(FormatKey(CHARACTER_OWNED, id));
+}
+
+void UserData::SetCharacterOwned(int id, bool setCurrent)
+{
+    if (IsCharacterOwned(id))
+        return;
+    eng::Prefs::SetInt(FormatKey(CHARACTER_OWNED, id), 1);
+    if (setCurrent)
+        SetCurrCharacter(id);
+}
+
+int UserData::GetCurrentBottle() { return ReadCached(_currentBottle, SKINS_CURRENT, 0); }
+void UserData::SetCurrentBottle(int current) { WriteCached(_currentBottle, SKINS_CURRENT, current); }
+
+bool UserData::IsBottleOwned(int id)
+{
+    if (id == 0)
+        return true;
+    return IsFlagSet(FormatKey(SKINS_OWNED, id));
+}
+
+void UserData::SetBottleOwned(int id, bool setCurrent)
+{
+    if (IsBottleOwned(id))
+        return;
+    eng::Prefs::SetInt(FormatKey(SKINS_OWNED, id), 1);
+    if (setCurrent)
+        SetCurrentBottle(id);
+}
+
+bool UserData::IsAllBottleUnlocked()
+{
+    for (int id = 0; id < BOTTLE_SKIN_COUNT; ++id) {
+        if (!IsBottleOwned(id))
+            return false;
+    }
+    return true;
+}
+
+// ---- daily counters ----
+
+int UserData::GetConsecutiveDays() { return eng::Prefs::GetInt(CONSECUTIVE_DAYS, 0); }
+
+void UserData::IncreaseConsecutiveDays()
+{
+    const int days = GetConsecutiveDays();
+    eng::Prefs::SetInt(CONSECUTIVE_DAYS, days == MAX_CONSECUTIVE_DAYS ? 1 : ClampToInt(int64_t(days) + 1));
+}
+
+std::string UserData::GetLastDay() { return eng::Prefs::GetString(LAST_DAY, ""); }
+void UserData::SetLastDay(std::string_view lastDay) { eng::Prefs::SetString(LAST_DAY, lastDay); }
+
+// ---- random levels and layouts ----
+
+int UserData::GetLastLevelPlaying() { return eng::Prefs::GetInt(LAST_LEVEL_PLAYING, -1); }
+void UserData::SetLastLevelPlaying(int v) { eng::Prefs::SetInt(LAST_LEVEL_PLAYING, v); }
+
+int UserData::GetLastRandomLevel(int id) { return eng::Prefs::GetInt(FormatKey(LAST_5_RANDOM_LEVEL, id + 1), -1); }
+void UserData::SetLastRandomLevel(int id, int lvl) { eng::Prefs::SetInt(FormatKey(LAST_5_RANDOM_LEVEL, id + 1), lvl); }
+
+void UserData::SetLastRandomLevel(int lvl)
+{
+    std::array<int, MAX_LEVELS_RANDOM> slots{};
+    for (int i = 0; i < MAX_LEVELS_RANDOM; ++i) {
+        slots[i] = GetLastRandomLevel(i);
+        if (slots[i] == -1) {
+            SetLastRandomLevel(i, lvl);
+            return;
+        }
+    }
+    // Full: everything moves one slot back, the oldest falls out, the new one goes first.
+    for (int i = 0; i < MAX_LEVELS_RANDOM - 1; ++i)
+        SetLastRandomLevel(i + 1, slots[i]);
+    SetLastRandomLevel(0, lvl);
+}
+
+std::array<int, UserData::RECENT_RANDOM_LEVELS> UserData::GetLastRandomLevels()
+{
+    std::array<int, RECENT_RANDOM_LEVELS> levels{};
+    for (int i = 0; i < RECENT_RANDOM_LEVELS; ++i)
+        levels[i] = GetLastRandomLevel(i);
+    return levels;
+}
+
+int UserData::GetRandomObjNumber()
+{
+    if (eng::Random::Value() < 0.1f)
+        return 2;
+    return eng::Random::Range(MIN_RANDOM_OBJECTS, MIN_RANDOM_OBJECTS + 2);
+}
+
+int UserData::GetRandomObj(int id) { return eng::Prefs::GetInt(FormatKey(RANDOM_OBJECTS, id + 1), -1); }
+void UserData::SetRandomObj(int id, int objIndex) { eng::Prefs::SetInt(FormatKey(RANDOM_OBJECTS, id + 1), objIndex); }
+
+void UserData::ResetRandomObj()
+{
+    for (int i = 0; i < MAX_RANDOM_OBJECTS; ++i)
+        SetRandomObj(i, -1);
+}
+
+int UserData::GetLastBottleIndex() { return eng::Prefs::GetInt(LAST_BOTTLE_INDEX, 0); }
+void UserData::SetLastBottleIndex(int index) { eng::Prefs::SetInt(LAST_BOTTLE_INDEX, index); }
+
+// ---- vibration ----
+
+bool UserData::IsVibrateOn() { return eng::Prefs::GetInt(PZ_VIBRATE, 1) == 1; }
+
+void UserData::SwitchVibrate()
+{
+    eng::Prefs::SetInt(PZ_VIBRATE, eng::Prefs::GetInt(PZ_VIBRATE, 1) == 1 ? 0 : 1);
+    Vibrate();
+}
+
+void UserData::Vibrate()
+{
+    if (IsVibrateOn() && g_vibrate)
+        g_vibrate();
+}
+
+void UserData::SetVibrateHandler(std::function<void()> handler) { g_vibrate = std::move(handler); }
+
+void UserData::ResetCaches()
+{
+    _currentLevel = {};
+    CurrentCharacter = {};
+    _diamonds = {};
+    _currentBottle = {};
+}
