@@ -377,7 +377,9 @@ GameObject* Loader::Build(const json& j, Transform* parent, const std::string& p
             std::unique_ptr<Component> fresh = info ? info->create() : nullptr;
             if (!fresh || !dynamic_cast<Transform*>(fresh.get()))
                 return Fail(where + ", transform", "unknown transform type " + t->dump()), nullptr;
-            if (typeid(*fresh) != typeid(go->transform()))
+            const Component& made = *fresh;
+            const Transform& current = go->transform();
+            if (typeid(made) != typeid(current))
                 World::Get().ReplaceTransform(*go, std::move(fresh));
         }
         if (!ReadComponent(go->transform(), *it, where + ", transform"))
@@ -398,7 +400,7 @@ GameObject* Loader::Build(const json& j, Transform* parent, const std::string& p
             Component* target = nullptr;
             if (fromTemplate) // a template instance: override the first not yet overridden of that type
                 for (const auto& c : go->components())
-                    if (typeid(*c) == *info->type && std::find(overridden.begin(), overridden.end(), c.get()) == overridden.end()) {
+                    if (const Component& existing = *c; typeid(existing) == *info->type && std::find(overridden.begin(), overridden.end(), c.get()) == overridden.end()) {
                         target = c.get();
                         break;
                     }

@@ -38,7 +38,6 @@ private:
 
     std::vector<Entry> m_entries;
     uint64_t m_nextId = 1;
-    uint64_t m_pass = 0;
     bool m_needsCompact = false;
 };
 
