@@ -1,0 +1,48 @@
+#include "app/PzGameLoader.h"
+
+#include "data/PzMusicSave.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "text/theLocalizer.h"
+
+namespace Pz {
+
+std::optional<std::string> PzGameLoader::GameIcon()
+{
+    if (!_i)
+        return std::nullopt;
+    return _i->m_gameIcon;
+}
+
+void PzGameLoader::Reflect(eng::Fields& f)
+{
+    f.Field("UIPrefab", UIPrefab);
+    f.Field("m_gameIcon", m_gameIcon);
+}
+
+void PzGameLoader::Awake()
+{
+    eng::Time::targetFrameRate = eng::Settings::GetInt("game.target_frame_rate", TARGET_FRAME_RATE);
+    // The debug log follows the build's configuration; without one it goes off.
+    eng::Log::SetEnabled(eng::Settings::GetBool("log.enabled", false));
+    _i = this;
+    PzMusicSave::Init();
+    theLocalizer::Initialize();
+    // The analytics client starts at most once per run, however often the loading
+    // scene is entered.
+    if (!GA_hasInitializeBeenCalled)
+        GA_hasInitializeBeenCalled = true;
+    theLocalizer::Initialize();
+}
+
+void PzGameLoader::OnDestroy()
+{
+    if (_i == this)
+        _i = nullptr;
+}
+
+} // namespace Pz
+
+ENG_REGISTER_COMPONENT(Pz::PzGameLoader)
