@@ -181,8 +181,9 @@ int UserData::GetConsecutiveDays() { return eng::Prefs::GetInt(CONSECUTIVE_DAYS,
 
 void UserData::IncreaseConsecutiveDays()
 {
+    // A stored value outside the cycle (hand-edited or corrupt) starts it again at day 1.
     const int days = GetConsecutiveDays();
-    eng::Prefs::SetInt(CONSECUTIVE_DAYS, days == MAX_CONSECUTIVE_DAYS ? 1 : ClampToInt(int64_t(days) + 1));
+    eng::Prefs::SetInt(CONSECUTIVE_DAYS, days >= 0 && days < MAX_CONSECUTIVE_DAYS ? days + 1 : 1);
 }
 
 std::string UserData::GetLastDay() { return eng::Prefs::GetString(LAST_DAY, ""); }

@@ -208,9 +208,9 @@ TEST_F(UserDataTest, AllBottlesUnlockedNeedsEverySkinUpToEleven)
     EXPECT_FALSE(UserData::IsAllBottleUnlocked());
 }
 
-TEST_F(UserDataTest, ConsecutiveDaysRunFromOneToNine)
+TEST_F(UserDataTest, ConsecutiveDaysRunFromOneToNineAndRecoverFromBadValues)
 {
-    const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {8, 9}, {9, 1}, {12, 13}, {-4, -3}};
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {8, 9}, {9, 1}, {12, 1}, {-4, 1}};
     for (const auto& [from, to] : cases) {
         Prefs::SetInt("CONSECUTIVE_DAYS", from);
         UserData::IncreaseConsecutiveDays();
