@@ -1,0 +1,270 @@
+#include "engine/audio/OpenALBackend.h"
+
+#include "engine/core/Log.h"
+
+// FindOpenAL's include folder holds the headers themselves (AL/ on Linux, OpenAL/ on Apple).
+#include <al.h>
+#include <alc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#ifndef ALC_CONNECTED
+#define ALC_CONNECTED 0x313 // ALC_EXT_disconnect
+#endif
+
+namespace eng {
+
+struct OpenALBackend::Impl {
+    struct Active {
+        ALuint source = 0;
+        bool heldByPause = false; // paused by the listener (or started while paused)
+    };
+
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool canDetectDisconnect = false;
+    bool disconnected = false;
+    bool paused = false;
+    std::unordered_map<uint64_t, ALuint> buffers; // by clip serial
+    std::vector<ALuint> freeSources;
+    size_t sourceCount = 0;
+    std::map<PlayId, Active> active;
+    bool warnedNoSource = false;
+    bool warnedError = false;
+
+    // One line for the first OpenAL error of the run; later ones would only repeat it.
+    bool Check(const char* what)
+    {
+        const ALenum err = alGetError();
+        if (err == AL_NO_ERROR)
+            return true;
+        if (!warnedError) {
+            warnedError = true;
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(err));
+            Log::Warning(std::string("audio: OpenAL error ") + code + " in " + what + " (further errors not logged)");
+        }
+        return false;
+    }
+
+    ALuint BufferFor(const AudioClip& clip)
+    {
+        if (auto it = buffers.find(clip.serial()); it != buffers.end())
+            return it->second;
+        alGetError();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (!Check("alGenBuffers"))
+            return 0;
+        const std::vector<int16_t> pcm = clip.ToPcm16();
+        alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                     static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip.frequency());
+        if (!Check("alBufferData")) {
+            alDeleteBuffers(1, &buffer);
+            return 0;
+        }
+        buffers.emplace(clip.serial(), buffer);
+        return buffer;
+    }
+
+    ALuint AcquireSource()
+    {
+        if (!freeSources.empty()) {
+            const ALuint s = freeSources.back();
+            freeSources.pop_back();
+            return s;
+        }
+        if (sourceCount < MAX_SOURCES) {
+            alGetError();
+            ALuint s = 0;
+            alGenSources(1, &s);
+            if (Check("alGenSources")) {
+                ++sourceCount;
+                // 2D sounds: at the listener, no distance attenuation.
+                alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+                alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+                alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
+                return s;
+            }
+        }
+        if (!warnedNoSource) {
+            warnedNoSource = true;
+            Log::Warning("audio: no free OpenAL source; sounds beyond " + std::to_string(sourceCount) +
+                         " at once are dropped");
+        }
+        return 0;
+    }
+
+    void Release(ALuint source)
+    {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        freeSources.push_back(source);
+    }
+
+    static void Apply(ALuint source, const PlayParams& p)
+    {
+        alSourcef(source, AL_GAIN, p.volume);
+        alSourcef(source, AL_PITCH, p.pitch);
+        alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    }
+
+    ALint State(ALuint source) const
+    {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state;
+    }
+};
+
+OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+std::unique_ptr<OpenALBackend> OpenALBackend::Open(std::string_view deviceName, std::string& why)
+{
+    const std::string name(deviceName);
+    auto impl = std::make_unique<Impl>();
+    impl->device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    if (!impl->device) {
+        why = name.empty() ? "no default sound device" : "cannot open sound device \"" + name + "\"";
+        return nullptr;
+    }
+    impl->context = alcCreateContext(impl->device, nullptr);
+    if (!impl->context || alcMakeContextCurrent(impl->context) != ALC_TRUE) {
+        why = "cannot create an OpenAL context on the sound device";
+        if (impl->context)
+            alcDestroyContext(impl->context);
+        alcCloseDevice(impl->device);
+        return nullptr;
+    }
+    impl->canDetectDisconnect = alcIsExtensionPresent(impl->device, "ALC_EXT_disconnect") == ALC_TRUE;
+    alDistanceModel(AL_NONE);
+    alGetError();
+    return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));
+}
+
+OpenALBackend::~OpenALBackend()
+{
+    Impl& m = *m_impl;
+    for (auto& [id, a] : m.active)
+        m.Release(a.source);
+    m.active.clear();
+    for (ALuint s : m.freeSources)
+        alDeleteSources(1, &s);
+    for (auto& [serial, b] : m.buffers)
+        alDeleteBuffers(1, &b);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(m.context);
+    alcCloseDevice(m.device);
+}
+
+bool OpenALBackend::IsAudible() const { return !m_impl->disconnected; }
+
+PlayId OpenALBackend::Start(const ClipPtr& clip, const PlayParams& params)
+{
+    Impl& m = *m_impl;
+    if (!clip || clip->frames() == 0)
+        return 0;
+    const ALuint buffer = m.BufferFor(*clip);
+    if (!buffer)
+        return 0;
+    const ALuint source = m.AcquireSource();
+    if (!source)
+        return 0;
+    alGetError();
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    Impl::Apply(source, params);
+    alSourceRewind(source);
+    if (!m.paused)
+        alSourcePlay(source);
+    if (!m.Check("starting a play")) {
+        m.Release(source);
+        return 0;
+    }
+    const PlayId id = NextPlayId();
+    m.active.emplace(id, Impl::Active{source, m.paused});
+    return id;
+}
+
+void OpenALBackend::Stop(PlayId play)
+{
+    auto it = m_impl->active.find(play);
+    if (it == m_impl->active.end())
+        return;
+    m_impl->Release(it->second.source);
+    m_impl->active.erase(it);
+}
+
+void OpenALBackend::SetParams(PlayId play, const PlayParams& params)
+{
+    if (auto it = m_impl->active.find(play); it != m_impl->active.end())
+        Impl::Apply(it->second.source, params);
+}
+
+bool OpenALBackend::IsPlaying(PlayId play) const
+{
+    auto it = m_impl->active.find(play);
+    if (it == m_impl->active.end())
+        return false;
+    return it->second.heldByPause || m_impl->State(it->second.source) != AL_STOPPED;
+}
+
+float OpenALBackend::PlaybackTime(PlayId play) const
+{
+    auto it = m_impl->active.find(play);
+    if (it == m_impl->active.end())
+        return 0.0f;
+    ALfloat seconds = 0.0f;
+    alGetSourcef(it->second.source, AL_SEC_OFFSET, &seconds);
+    return seconds;
+}
+
+void OpenALBackend::SetPaused(bool paused)
+{
+    Impl& m = *m_impl;
+    if (m.paused == paused)
+        return;
+    m.paused = paused;
+    for (auto& [id, a] : m.active) {
+        if (paused && m.State(a.source) == AL_PLAYING) {
+            alSourcePause(a.source);
+            a.heldByPause = true;
+        } else if (!paused && a.heldByPause) {
+            alSourcePlay(a.source);
+            a.heldByPause = false;
+        }
+    }
+    m.Check(paused ? "pausing" : "resuming");
+}
+
+void OpenALBackend::SetMasterVolume(float volume) { alListenerf(AL_GAIN, volume); }
+
+void OpenALBackend::Update(float /*dt*/)
+{
+    Impl& m = *m_impl;
+    if (m.canDetectDisconnect && !m.disconnected) {
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(m.device, ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE) {
+            m.disconnected = true;
+            Log::Warning("audio: the sound device was disconnected; running silent");
+        }
+    }
+    for (auto it = m.active.begin(); it != m.active.end();) {
+        if (!it->second.heldByPause && m.State(it->second.source) == AL_STOPPED) {
+            m.Release(it->second.source);
+            it = m.active.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t OpenALBackend::sourceCount() const { return m_impl->sourceCount; }
+size_t OpenALBackend::bufferCount() const { return m_impl->buffers.size(); }
+size_t OpenALBackend::activeCount() const { return m_impl->active.size(); }
+
+} // namespace eng

@@ -1,0 +1,29 @@
+#pragma once
+// SoundBank: the game's clips by sound id, synthesised from "sounds/<id>.json" under the
+// asset folder. A missing or broken patch is logged once (naming the file and the
+// field) and that id stays silent: Get returns nullptr and playing it does nothing.
+#include "engine/audio/AudioClip.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class SoundBank {
+public:
+    // The clip of a sound id, synthesised on first use; nullptr when it cannot be made.
+    static ClipPtr Get(std::string_view id);
+    // Synthesises every patch in the asset folder's sounds/ now (start-up), in name
+    // order; returns how many clips are ready.
+    static int LoadAll();
+    // The ids of the patch files in sounds/, sorted.
+    static std::vector<std::string> ListIds();
+    // Forgets every clip and failure (tests, asset folder changes).
+    static void Clear();
+
+    // Parses and renders one patch text; nullptr with error set on failure. No caching.
+    static ClipPtr Build(std::string_view id, std::string_view text, std::string_view fileName, std::string& error);
+};
+
+} // namespace eng
