@@ -1,5 +1,8 @@
 // vantrel: the game. Sets up logging, settings, the data folder and the preferences,
 // loads the start scene and runs the frame loop (headless for now: fixed 1/60 s).
+#include "data/PzMusicSave.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
 
     if (!options.headless)
         eng::Log::Warning("no window yet: running headless");
+    eng::AudioSystem::Init(true);
+    Pz::PzMusicSave::SetAudioPauseHandler([](bool paused) { eng::AudioListener::SetPause(paused); });
 
     const std::string startScene = eng::Settings::GetString("game.start_scene", "FirstScene");
     if (!eng::SceneManager::SceneExists(startScene)) {
@@ -82,6 +87,7 @@ int main(int argc, char** argv)
         eng::Engine::Frame(frameTime);
 
     eng::Engine::ResetAll();
+    eng::AudioSystem::Shutdown();
     eng::Prefs::Close();
     return 0;
 }
