@@ -383,7 +383,8 @@ void World::RunStartPass()
         pending.swap(m_pendingStart);
         for (Handle h : pending) {
             auto* c = static_cast<Component*>(Object::Resolve(h));
-            if (c && !c->m_started && c->m_awoken && c->isActiveAndEnabled()) {
+            // An object destroyed before its first frame never starts.
+            if (c && !c->m_started && c->m_awoken && c->isActiveAndEnabled() && !c->gameObject().m_destroying) {
                 c->m_started = true;
                 c->Start();
             }

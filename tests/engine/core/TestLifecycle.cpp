@@ -52,6 +52,23 @@ TEST_F(EngineTest, StartRunsBeforeFirstUpdateEvenWhenCreatedDuringUpdate)
     EXPECT_EQ(calls[1], "Spawned.FixedUpdate");
 }
 
+// Destroys its own object from Awake, as duplicates of a single-instance manager do.
+class SelfDestroyer : public Recorder {
+public:
+    void Awake() override
+    {
+        Recorder::Awake();
+        Destroy(&gameObject());
+    }
+};
+
+TEST_F(EngineTest, AnObjectDestroyedBeforeItsFirstFrameNeverStarts)
+{
+    GameObject::Create("D")->AddComponent<SelfDestroyer>();
+    Engine::RunFrames(2);
+    EXPECT_THAT(Take(), ElementsAre("D.Awake", "D.OnEnable", "D.OnDisable", "D.OnDestroy"));
+}
+
 TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNone)
 {
     GameObject* go = GameObject::Create("A");
