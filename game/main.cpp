@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
+#include "engine/physics/Physics.h"
 #include "game/LaunchOptions.h"
 
 #include <cstdio>
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
 
     if (!options.headless)
         eng::Log::Warning("no window yet: running headless");
+    eng::Physics::LoadSettings(); // layer names must be known before scenes load
     eng::AudioSystem::Init(true);
     Pz::PzMusicSave::SetAudioPauseHandler([](bool paused) { eng::AudioListener::SetPause(paused); });
 

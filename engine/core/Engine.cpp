@@ -18,10 +18,24 @@ std::vector<EngineSystem*>& Systems()
 }
 float g_accumulator = 0.0f;
 
+// A system removed during a callback leaves a hole, closed at the end of the frame,
+// so that the walk neither skips the next system nor allocates.
+bool g_holes = false;
+
 template <class F> void ForSystems(F&& f)
 {
     for (size_t i = 0; i < Systems().size(); ++i)
-        f(*Systems()[i]);
+        if (EngineSystem* s = Systems()[i])
+            f(*s);
+}
+
+void CloseHoles()
+{
+    if (!g_holes)
+        return;
+    auto& s = Systems();
+    s.erase(std::remove(s.begin(), s.end(), nullptr), s.end());
+    g_holes = false;
 }
 } // namespace
 
@@ -33,8 +47,11 @@ void Engine::AddSystem(EngineSystem* system)
 
 void Engine::RemoveSystem(EngineSystem* system)
 {
-    auto& s = Systems();
-    s.erase(std::remove(s.begin(), s.end(), system), s.end());
+    for (EngineSystem*& s : Systems())
+        if (s == system) {
+            s = nullptr;
+            g_holes = true;
+        }
 }
 
 void Engine::Frame(float realDeltaSeconds)
@@ -80,6 +97,7 @@ void Engine::Frame(float realDeltaSeconds)
     world.FlushDestroyed();
     SceneManager::ProcessFrame();
     ForSystems([](EngineSystem& s) { s.EndFrame(); });
+    CloseHoles();
     Prefs::CommitIfDirty();
 }
 

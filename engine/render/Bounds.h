@@ -1,7 +1,7 @@
 #pragma once
 // Bounds: an axis-aligned box by centre and extents (half the size). Meshes keep one in
 // their own space; renderers carry it through the object's world matrix.
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 
 namespace eng {
 

@@ -12,7 +12,7 @@
 // "cullingMask", "rect".
 #include "engine/core/Component.h"
 #include "engine/render/Frustum.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 
 #include <vector>
 

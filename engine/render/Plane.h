@@ -1,7 +1,7 @@
 #pragma once
 // Plane: the points p with dot(normal, p) + distance == 0; normal is unit length and
 // points to the plane's positive side.
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 
 #include <cmath>
 

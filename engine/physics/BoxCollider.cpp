@@ -1,0 +1,25 @@
+#include "engine/physics/BoxCollider.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/physics/ShapeSpec.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(BoxCollider)
+
+void BoxCollider::Reflect(Fields& f)
+{
+    Collider::Reflect(f);
+    f.Field("center", m_center);
+    f.Field("size", m_size);
+    ShapeChanged();
+}
+
+void BoxCollider::DescribeShape(ShapeSpec& out) const
+{
+    out.kind = ShapeSpec::Kind::Box;
+    out.center = m_center;
+    out.size = m_size;
+}
+
+} // namespace eng

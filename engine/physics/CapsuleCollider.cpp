@@ -1,0 +1,29 @@
+#include "engine/physics/CapsuleCollider.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/physics/ShapeSpec.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(CapsuleCollider)
+
+void CapsuleCollider::Reflect(Fields& f)
+{
+    Collider::Reflect(f);
+    f.Field("center", m_center);
+    f.Field("radius", m_radius);
+    f.Field("height", m_height);
+    f.Field("direction", m_direction);
+    ShapeChanged();
+}
+
+void CapsuleCollider::DescribeShape(ShapeSpec& out) const
+{
+    out.kind = ShapeSpec::Kind::Capsule;
+    out.center = m_center;
+    out.radius = m_radius;
+    out.height = m_height;
+    out.direction = m_direction;
+}
+
+} // namespace eng

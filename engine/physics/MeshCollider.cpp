@@ -1,0 +1,32 @@
+#include "engine/physics/MeshCollider.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/physics/ShapeSpec.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(MeshCollider)
+
+void MeshCollider::SetMesh(const float* xyz, size_t vertexCount)
+{
+    m_points.clear();
+    m_points.reserve(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i)
+        m_points.emplace_back(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    ShapeChanged();
+}
+
+void MeshCollider::Reflect(Fields& f)
+{
+    Collider::Reflect(f);
+    f.Field("points", m_points);
+    ShapeChanged();
+}
+
+void MeshCollider::DescribeShape(ShapeSpec& out) const
+{
+    out.kind = ShapeSpec::Kind::ConvexHull;
+    out.points = &m_points;
+}
+
+} // namespace eng
