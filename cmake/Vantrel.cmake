@@ -3,7 +3,10 @@
 # Warnings as errors for our own code only; third-party headers come in as SYSTEM.
 function(vantrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers
+    # The sanitizers' instrumentation makes GCC 12 see uninitialised reads in the
+    # standard library (std::regex, std::function) that are not there.
+    $<$<CONFIG:Asan>:-Wno-maybe-uninitialized>)
 endfunction()
 
 # vantrel_library(NAME [DEPS targets...] [SUBDIRS dirs...])
