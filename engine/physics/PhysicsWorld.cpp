@@ -633,7 +633,9 @@ float PhysicsWorld::SimMass(const Rigidbody& rb) const
     const float m = rb.m_mass;
     if (!(m > 1e-7f))
         return 1e-7f;
-    return std::min(m, 1e9f);
+    // Beyond ~1e7 single-precision contact impulses lose the floor and heavy bodies
+    // sink through static colliders; 1e6 already makes a body immovable by any kick.
+    return std::min(m, 1e6f);
 }
 
 btVector3 PhysicsWorld::LinearFactor(const Rigidbody& rb) const
