@@ -30,7 +30,7 @@ void BM_SynthesiseAllSounds(benchmark::State& state)
         benchmark::DoNotOptimize(count);
     }
     for (const std::string& id : eng::SoundBank::ListIds())
-        if (const eng::ClipPtr clip = eng::SoundBank::Get(id))
+        if (const eng::AudioClipPtr clip = eng::SoundBank::Get(id))
             seconds += clip->length();
     state.counters["sounds"] = count;
     state.counters["audio_s"] = seconds;

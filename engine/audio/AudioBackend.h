@@ -26,7 +26,7 @@ public:
     virtual bool IsAudible() const = 0;
 
     // Starts the clip from its beginning; 0 when it cannot play (no free voice).
-    virtual PlayId Start(const ClipPtr& clip, const PlayParams& params) = 0;
+    virtual PlayId Start(const AudioClipPtr& clip, const PlayParams& params) = 0;
     virtual void Stop(PlayId play) = 0;
     virtual void SetParams(PlayId play, const PlayParams& params) = 0;
     // Started and neither finished nor stopped; a play held by the pause counts.

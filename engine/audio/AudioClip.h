@@ -1,6 +1,6 @@
 #pragma once
 // AudioClip: an immutable block of PCM samples (float, interleaved) with a name.
-// Clips are shared (ClipPtr); back ends key their uploaded buffers by serial().
+// Clips are shared (AudioClipPtr); back ends key their uploaded buffers by serial().
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +38,6 @@ private:
     uint64_t m_serial = 0;
 };
 
-using ClipPtr = std::shared_ptr<const AudioClip>;
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 } // namespace eng

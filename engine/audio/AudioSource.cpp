@@ -42,14 +42,14 @@ void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { Stop(); }
 
-ClipPtr AudioSource::clip() const
+AudioClipPtr AudioSource::clip() const
 {
     if (!m_clipName.empty() && (!m_clip || m_clip->name() != m_clipName))
         m_clip = SoundBank::Get(m_clipName);
     return m_clip;
 }
 
-void AudioSource::SetClip(ClipPtr clip)
+void AudioSource::SetClip(AudioClipPtr clip)
 {
     if (clip != m_clip && m_play)
         Stop();
@@ -120,7 +120,7 @@ void AudioSource::PlayDelayed(float seconds)
 void AudioSource::StartNow()
 {
     m_scheduled = false;
-    if (const ClipPtr c = clip())
+    if (const AudioClipPtr c = clip())
         m_play = AudioSystem::Backend().Start(c, Params());
 }
 

@@ -23,8 +23,8 @@ public:
     void OnDestroy() override; // stops
 
     // The clip; when only its name is known (loaded from a file), looked up on demand.
-    ClipPtr clip() const;
-    void SetClip(ClipPtr clip); // stops a play of a different clip
+    AudioClipPtr clip() const;
+    void SetClip(AudioClipPtr clip); // stops a play of a different clip
     const std::string& clipName() const { return m_clipName; }
     void SetClipName(std::string soundId); // the SoundBank clip of that id
 
@@ -60,7 +60,7 @@ private:
     PlayParams Params() const { return PlayParams{m_volume, m_pitch, m_loop}; }
 
     std::string m_clipName;
-    mutable ClipPtr m_clip;
+    mutable AudioClipPtr m_clip;
     float m_volume = 1.0f;
     float m_pitch = 1.0f;
     bool m_loop = false;

@@ -6,7 +6,7 @@
 
 namespace eng {
 
-PlayId NullBackend::Start(const ClipPtr& clip, const PlayParams& params)
+PlayId NullBackend::Start(const AudioClipPtr& clip, const PlayParams& params)
 {
     if (!clip)
         return 0;

@@ -24,7 +24,7 @@ public:
     const char* Name() const override { return "null"; }
     bool IsAudible() const override { return false; }
 
-    PlayId Start(const ClipPtr& clip, const PlayParams& params) override;
+    PlayId Start(const AudioClipPtr& clip, const PlayParams& params) override;
     void Stop(PlayId play) override;
     void SetParams(PlayId play, const PlayParams& params) override;
     bool IsPlaying(PlayId play) const override;
@@ -46,7 +46,7 @@ public:
 
 private:
     struct Active {
-        ClipPtr clip;
+        AudioClipPtr clip;
         PlayParams params;
         double position = 0.0; // seconds into the clip
     };

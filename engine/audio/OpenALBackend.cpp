@@ -163,7 +163,7 @@ OpenALBackend::~OpenALBackend()
 
 bool OpenALBackend::IsAudible() const { return !m_impl->disconnected; }
 
-PlayId OpenALBackend::Start(const ClipPtr& clip, const PlayParams& params)
+PlayId OpenALBackend::Start(const AudioClipPtr& clip, const PlayParams& params)
 {
     Impl& m = *m_impl;
     if (!clip || clip->frames() == 0)

@@ -21,7 +21,7 @@ public:
     const char* Name() const override { return "openal"; }
     bool IsAudible() const override;
 
-    PlayId Start(const ClipPtr& clip, const PlayParams& params) override;
+    PlayId Start(const AudioClipPtr& clip, const PlayParams& params) override;
     void Stop(PlayId play) override;
     void SetParams(PlayId play, const PlayParams& params) override;
     bool IsPlaying(PlayId play) const override;

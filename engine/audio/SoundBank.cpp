@@ -13,13 +13,13 @@ namespace eng {
 namespace {
 
 // A failed id keeps a null entry, so its error is logged once and not re-read each play.
-std::map<std::string, ClipPtr, std::less<>>& Cache()
+std::map<std::string, AudioClipPtr, std::less<>>& Cache()
 {
-    static std::map<std::string, ClipPtr, std::less<>> cache;
+    static std::map<std::string, AudioClipPtr, std::less<>> cache;
     return cache;
 }
 
-ClipPtr LoadClip(std::string_view id)
+AudioClipPtr LoadClip(std::string_view id)
 {
     const std::string asset = "sounds/" + std::string(id);
     const auto file = Resources::Resolve(asset, {".json"});
@@ -34,7 +34,7 @@ ClipPtr LoadClip(std::string_view id)
         return nullptr;
     }
     std::string error;
-    ClipPtr clip = SoundBank::Build(id, *text, asset + ".json", error);
+    AudioClipPtr clip = SoundBank::Build(id, *text, asset + ".json", error);
     if (!clip)
         Log::Error("audio: " + error + "; \"" + std::string(id) + "\" is silent");
     return clip;
@@ -42,12 +42,12 @@ ClipPtr LoadClip(std::string_view id)
 
 } // namespace
 
-ClipPtr SoundBank::Get(std::string_view id)
+AudioClipPtr SoundBank::Get(std::string_view id)
 {
     auto& cache = Cache();
     if (auto it = cache.find(id); it != cache.end())
         return it->second;
-    ClipPtr clip = LoadClip(id);
+    AudioClipPtr clip = LoadClip(id);
     cache.emplace(std::string(id), clip);
     return clip;
 }
@@ -76,7 +76,7 @@ int SoundBank::LoadAll()
 
 void SoundBank::Clear() { Cache().clear(); }
 
-ClipPtr SoundBank::Build(std::string_view id, std::string_view text, std::string_view fileName, std::string& error)
+AudioClipPtr SoundBank::Build(std::string_view id, std::string_view text, std::string_view fileName, std::string& error)
 {
     SoundPatch patch;
     if (!SoundPatch::Parse(text, fileName, patch, error))

@@ -13,7 +13,7 @@ namespace eng {
 class SoundBank {
 public:
     // The clip of a sound id, synthesised on first use; nullptr when it cannot be made.
-    static ClipPtr Get(std::string_view id);
+    static AudioClipPtr Get(std::string_view id);
     // Synthesises every patch in the asset folder's sounds/ now (start-up), in name
     // order; returns how many clips are ready.
     static int LoadAll();
@@ -23,7 +23,7 @@ public:
     static void Clear();
 
     // Parses and renders one patch text; nullptr with error set on failure. No caching.
-    static ClipPtr Build(std::string_view id, std::string_view text, std::string_view fileName, std::string& error);
+    static AudioClipPtr Build(std::string_view id, std::string_view text, std::string_view fileName, std::string& error);
 };
 
 } // namespace eng

@@ -424,7 +424,7 @@ std::vector<float> Synth::RenderSamples(const SoundPatch& patch)
     return mix;
 }
 
-ClipPtr Synth::Render(const SoundPatch& patch)
+AudioClipPtr Synth::Render(const SoundPatch& patch)
 {
     return std::make_shared<const AudioClip>(patch.name, RenderSamples(patch), 1, AudioClip::FREQUENCY);
 }

@@ -10,7 +10,7 @@ namespace eng {
 
 class Synth {
 public:
-    static ClipPtr Render(const SoundPatch& patch);
+    static AudioClipPtr Render(const SoundPatch& patch);
     // The samples only (benchmarks, tools).
     static std::vector<float> RenderSamples(const SoundPatch& patch);
 };

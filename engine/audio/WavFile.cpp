@@ -49,7 +49,7 @@ bool WavFile::Write(const std::string& path, const AudioClip& clip)
     return static_cast<bool>(file);
 }
 
-ClipPtr WavFile::Read(const std::string& path, std::string& error)
+AudioClipPtr WavFile::Read(const std::string& path, std::string& error)
 {
     const auto text = ReadFile(path);
     if (!text) {

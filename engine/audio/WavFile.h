@@ -12,7 +12,7 @@ class WavFile {
 public:
     static bool Write(const std::string& path, const AudioClip& clip);
     // nullptr with error set when the file is missing or not a WAV this reads.
-    static ClipPtr Read(const std::string& path, std::string& error);
+    static AudioClipPtr Read(const std::string& path, std::string& error);
 };
 
 } // namespace eng

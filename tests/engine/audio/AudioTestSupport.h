@@ -23,7 +23,7 @@
 namespace audiotest {
 
 // A sine tone of the given length, named like a sound id.
-inline eng::ClipPtr Tone(const std::string& name, float seconds, float hz = 440.0f)
+inline eng::AudioClipPtr Tone(const std::string& name, float seconds, float hz = 440.0f)
 {
     std::vector<float> s(static_cast<size_t>(seconds * eng::AudioClip::FREQUENCY));
     for (size_t i = 0; i < s.size(); ++i)

@@ -82,7 +82,7 @@ TEST_F(OpenALTest, WinPlaysIntoAWaveFileThroughTheDevice)
     AudioSystem::Shutdown(); // closing the device finishes the file
 
     std::string error;
-    const ClipPtr mix = WavFile::Read(wav, error);
+    const AudioClipPtr mix = WavFile::Read(wav, error);
     ASSERT_NE(mix, nullptr) << error;
     EXPECT_GE(mix->length(), length);
     EXPECT_LT(mix->length(), length + 10.0f);
@@ -114,7 +114,7 @@ TEST_F(OpenALTest, SourcesArePooledBuffersUploadedOnceAndThePauseHolds)
     auto* al = dynamic_cast<OpenALBackend*>(&AudioSystem::Backend());
     ASSERT_NE(al, nullptr);
 
-    const ClipPtr beep = Tone("Beep", 3.0f);
+    const AudioClipPtr beep = Tone("Beep", 3.0f);
     std::vector<AudioSource*> sources;
     for (int i = 0; i < 40; ++i) {
         sources.push_back(GameObject::Create("S" + std::to_string(i))->AddComponent<AudioSource>());

@@ -44,10 +44,10 @@ const GameSound GAME_SOUNDS[] = {
     {"CapPop02", 0.03f, 0.2f},
 };
 
-ClipPtr Build(const std::string& text)
+AudioClipPtr Build(const std::string& text)
 {
     std::string error;
-    ClipPtr clip = SoundBank::Build("test", text, "sounds/test.json", error);
+    AudioClipPtr clip = SoundBank::Build("test", text, "sounds/test.json", error);
     EXPECT_NE(clip, nullptr) << error;
     return clip;
 }
@@ -86,7 +86,7 @@ TEST_F(AudioTest, EveryGameSoundIsAudibleAndPlausiblyLong)
     EXPECT_GE(SoundBank::LoadAll(), static_cast<int>(std::size(GAME_SOUNDS)));
     for (const GameSound& sound : GAME_SOUNDS) {
         SCOPED_TRACE(sound.id);
-        const ClipPtr clip = SoundBank::Get(sound.id);
+        const AudioClipPtr clip = SoundBank::Get(sound.id);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->name(), sound.id);
         EXPECT_EQ(clip->frequency(), AudioClip::FREQUENCY);
@@ -102,14 +102,14 @@ TEST_F(AudioTest, EveryGameSoundIsAudibleAndPlausiblyLong)
 
 TEST_F(AudioTest, SynthesisIsDeterministicAndEverySoundIsDistinct)
 {
-    std::vector<ClipPtr> first;
+    std::vector<AudioClipPtr> first;
     for (const GameSound& sound : GAME_SOUNDS)
         first.push_back(SoundBank::Get(sound.id));
     SoundBank::Clear();
     std::set<std::vector<float>> distinct;
     for (size_t i = 0; i < std::size(GAME_SOUNDS); ++i) {
         SCOPED_TRACE(GAME_SOUNDS[i].id);
-        const ClipPtr again = SoundBank::Get(GAME_SOUNDS[i].id);
+        const AudioClipPtr again = SoundBank::Get(GAME_SOUNDS[i].id);
         ASSERT_NE(again, nullptr);
         ASSERT_NE(again, first[i]) << "re-synthesised, not cached";
         EXPECT_EQ(again->samples(), first[i]->samples());
@@ -122,7 +122,7 @@ TEST_F(AudioTest, OscillatorsPlayTheirPitchAndSweep)
 {
     for (const char* wave : {"sine", "square", "saw", "triangle"}) {
         SCOPED_TRACE(wave);
-        const ClipPtr clip = Build(std::string(R"({"voices": [{"wave": ")") + wave +
+        const AudioClipPtr clip = Build(std::string(R"({"voices": [{"wave": ")") + wave +
                                    R"(", "freq": 441, "duration": 1, "env": {"attack": 0, "release": 0}}]})");
         ASSERT_NE(clip, nullptr);
         EXPECT_NEAR(clip->length(), 1.0f, 1e-3f);
@@ -130,13 +130,13 @@ TEST_F(AudioTest, OscillatorsPlayTheirPitchAndSweep)
         EXPECT_NEAR(clip->Peak(), 0.8f, 1e-4f) << "normalised to the default peak";
     }
     // A linear sweep from 200 to 800 Hz: the pitch at the start and end of the voice.
-    const ClipPtr sweep = Build(R"({"voices": [{"wave": "sine", "freq": 200, "freqEnd": 800, "sweepCurve": "linear",
+    const AudioClipPtr sweep = Build(R"({"voices": [{"wave": "sine", "freq": 200, "freqEnd": 800, "sweepCurve": "linear",
                                    "duration": 1, "env": {"attack": 0, "release": 0}}]})");
     ASSERT_NE(sweep, nullptr);
     EXPECT_NEAR(CrossingRate(sweep->samples(), 0, 4410) / 2, 230.0f, 15.0f);
     EXPECT_NEAR(CrossingRate(sweep->samples(), 39690, 44100) / 2, 770.0f, 15.0f);
     // Noise with a rate holds each random value for 1/rate seconds.
-    const ClipPtr held = Build(R"({"voices": [{"wave": "noise", "freq": 100, "duration": 0.5, "env": {"attack": 0, "release": 0}}]})");
+    const AudioClipPtr held = Build(R"({"voices": [{"wave": "noise", "freq": 100, "duration": 0.5, "env": {"attack": 0, "release": 0}}]})");
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->samples()[10], held->samples()[400]);
     EXPECT_NE(held->samples()[10], held->samples()[460]);
@@ -145,7 +145,7 @@ TEST_F(AudioTest, OscillatorsPlayTheirPitchAndSweep)
 TEST_F(AudioTest, NotesEnvelopesAndGainShapeTheClip)
 {
     // Three notes 0.1 s apart, each 0.02 s: sound at each onset, silence between.
-    const ClipPtr notes = Build(R"({"voices": [{"wave": "sine", "notes": ["A4", "C#5", 880], "noteStep": 0.1,
+    const AudioClipPtr notes = Build(R"({"voices": [{"wave": "sine", "notes": ["A4", "C#5", 880], "noteStep": 0.1,
                                    "duration": 0.02, "env": {"attack": 0.001, "release": 0.01}}]})");
     ASSERT_NE(notes, nullptr);
     EXPECT_NEAR(notes->length(), 0.23f, 1e-3f);
@@ -157,7 +157,7 @@ TEST_F(AudioTest, NotesEnvelopesAndGainShapeTheClip)
         }
     }
     // Attack, decay to a sustain of 0.25, release: levels at points of the envelope.
-    const ClipPtr adsr = Build(R"({"normalize": false, "gain": 1, "voices": [{"wave": "square", "freq": 100, "duration": 0.5,
+    const AudioClipPtr adsr = Build(R"({"normalize": false, "gain": 1, "voices": [{"wave": "square", "freq": 100, "duration": 0.5,
                                   "env": {"attack": 0.1, "decay": 0.1, "sustain": 0.25, "release": 0.2}}]})");
     ASSERT_NE(adsr, nullptr);
     const auto& s = adsr->samples();
@@ -166,7 +166,7 @@ TEST_F(AudioTest, NotesEnvelopesAndGainShapeTheClip)
     EXPECT_LT(RmsOf(s, 4410 * 6 + 2000, 4410 * 7), 0.1f) << "release falling to zero";
     EXPECT_NEAR(adsr->length(), 0.7f, 1e-3f);
     // Without normalising, gain is a plain factor; an explicit length cuts the clip.
-    const ClipPtr quiet = Build(R"({"normalize": false, "gain": 0.5, "length": 0.25,
+    const AudioClipPtr quiet = Build(R"({"normalize": false, "gain": 0.5, "length": 0.25,
                                    "voices": [{"wave": "square", "freq": 50, "duration": 1}]})");
     ASSERT_NE(quiet, nullptr);
     EXPECT_NEAR(quiet->length(), 0.25f, 1e-4f);
@@ -188,17 +188,17 @@ TEST_F(AudioTest, FiltersDriveAndCrushChangeTheTimbre)
     EXPECT_LT(band, white);
     EXPECT_LT(white, high);
     // A filter sweep from dark to bright.
-    const ClipPtr sweep = noise(R"(, "filter": {"type": "lowpass", "freq": 200, "freqEnd": 12000})");
+    const AudioClipPtr sweep = noise(R"(, "filter": {"type": "lowpass", "freq": 200, "freqEnd": 12000})");
     const auto& s = sweep->samples();
     EXPECT_LT(Brightness({s.begin(), s.begin() + 4000}), Brightness({s.end() - 4000, s.end()}));
     // Crushing to 2 bits leaves -1, -0.5, 0, 0.5 and 1 (the end fade aside).
-    const ClipPtr crushed = Build(R"({"normalize": false, "gain": 1, "voices": [{"wave": "sine", "freq": 300,
+    const AudioClipPtr crushed = Build(R"({"normalize": false, "gain": 1, "voices": [{"wave": "sine", "freq": 300,
                                      "duration": 0.2, "env": {"attack": 0, "release": 0}, "crush": {"bits": 2}}]})");
     std::set<float> levels(crushed->samples().begin(), crushed->samples().end() - 64);
     EXPECT_EQ(levels, (std::set<float>{-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}));
     // Drive squares a sine up: more of its time near the peak.
-    const ClipPtr clean = Build(R"({"voices": [{"wave": "sine", "freq": 300, "duration": 0.2}]})");
-    const ClipPtr driven = Build(R"({"voices": [{"wave": "sine", "freq": 300, "duration": 0.2, "drive": 8}]})");
+    const AudioClipPtr clean = Build(R"({"voices": [{"wave": "sine", "freq": 300, "duration": 0.2}]})");
+    const AudioClipPtr driven = Build(R"({"voices": [{"wave": "sine", "freq": 300, "duration": 0.2, "drive": 8}]})");
     EXPECT_GT(driven->Rms(), clean->Rms() * 1.2f);
 }
 
