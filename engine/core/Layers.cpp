@@ -1,23 +1,73 @@
 #include "engine/core/Layers.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace eng {
 namespace {
-std::array<std::string, Layers::COUNT>& Names()
+std::array<std::string, Layers::COUNT> Defaults()
 {
-    static std::array<std::string, Layers::COUNT> names = [] {
-        std::array<std::string, Layers::COUNT> n{};
-        n[0] = "Default";
-        n[1] = "TransparentFX";
-        n[2] = "Ignore Raycast";
-        n[4] = "Water";
-        n[5] = "UI";
-        return n;
-    }();
+    std::array<std::string, Layers::COUNT> n{};
+    n[0] = "Default";
+    n[1] = "TransparentFX";
+    n[2] = "Ignore Raycast";
+    n[4] = "Water";
+    n[5] = "UI";
+    return n;
+}
+
+void ReadTable(std::array<std::string, Layers::COUNT>& names)
+{
+    const auto file = Resources::Resolve("layers", {".json"});
+    if (!file)
+        return; // no game layers: the defaults only
+    const auto text = ReadFile(*file);
+    const nlohmann::json doc = nlohmann::json::parse(text ? *text : std::string(), nullptr, false);
+    const auto list = doc.is_object() ? doc.find("layers") : doc.end();
+    if (list == doc.end() || !list->is_array()) {
+        Log::Error(*file + ": needs a \"layers\" array of {\"layer\": index, \"name\": text}");
+        return;
+    }
+    for (size_t i = 0; i < list->size(); ++i) {
+        const nlohmann::json& e = (*list)[i];
+        const bool ok = e.is_object() && e.contains("layer") && e["layer"].is_number_integer() &&
+                        e.contains("name") && e["name"].is_string() && e["layer"].get<int>() >= 0 &&
+                        e["layer"].get<int>() < Layers::COUNT && !e["name"].get<std::string>().empty();
+        if (!ok) {
+            Log::Error(*file + ": layers[" + std::to_string(i) + "] needs a layer 0..31 and a name");
+            continue;
+        }
+        names[static_cast<size_t>(e["layer"].get<int>())] = e["name"].get<std::string>();
+    }
+}
+
+bool g_loaded = false;
+
+std::array<std::string, Layers::COUNT>& Storage()
+{
+    static std::array<std::string, Layers::COUNT> names = Defaults();
     return names;
 }
+
+std::array<std::string, Layers::COUNT>& Names()
+{
+    if (!g_loaded) {
+        g_loaded = true;
+        ReadTable(Storage());
+    }
+    return Storage();
+}
 } // namespace
+
+void Layers::Reload()
+{
+    Storage() = Defaults();
+    g_loaded = false;
+}
 
 int Layers::NameToLayer(std::string_view name)
 {

@@ -113,7 +113,9 @@ TEST_F(PlayBootTest, LaterRunsGoThroughTheSceneOfTheStoredLevel)
         Store(UserData::CURR_LEVEL, c.level);
         const Boot boot = Run();
         ++runs;
-        ASSERT_EQ(boot.scenes.size(), 3u);
+        // The level-loader scene hands its level over to the game scene.
+        ASSERT_EQ(boot.scenes.size(), 4u);
+        EXPECT_EQ(boot.scenes[3], "IngameScene");
         EXPECT_EQ(boot.scenes[0], "FirstScene");
         EXPECT_EQ(boot.scenes[1], "LoadingScene");
         EXPECT_TRUE(Contains(c.scenes, boot.scenes[2])) << boot.scenes[2];
@@ -125,7 +127,7 @@ TEST_F(PlayBootTest, LaterRunsGoThroughTheSceneOfTheStoredLevel)
     EXPECT_GE(drawn, 15);
     EXPECT_LE(drawn, 43);
     const Boot retry = Run();
-    ASSERT_EQ(retry.scenes.size(), 3u);
+    ASSERT_EQ(retry.scenes.size(), 4u);
     EXPECT_EQ(retry.scenes[2], drawn < 30 ? "IngameMap2RandomScene" : "IngameMap3RandomScene");
     EXPECT_EQ(Stored(UserData::LAST_LEVEL_PLAYING), drawn);
 }

@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFile.h"
 #include "engine/core/SceneManager.h"
@@ -80,6 +81,19 @@ TEST_F(EngineTest, BrokenFilesFailWithOneLineNamingFileObjectAndField)
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
         EXPECT_EQ(World::Get().objectCount(), before) << "nothing half-built is left: " << c.text;
     }
+}
+
+TEST_F(EngineTest, LayerNamesComeFromTheLayerTable)
+{
+    WriteAsset("layers.json", R"({"layers": [{"layer": 9, "name": "Bottle"}, {"layer": 40, "name": "Bad"}]})");
+    WriteAsset("Templates/L.json", R"({"name": "L", "layer": "Bottle"})");
+    Layers::Reload();
+    GameObject* go = LoadTemplate("Templates/L");
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->layer(), 9);
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::NameToLayer("Bad"), -1);
+    Layers::Reload();
 }
 
 TEST_F(EngineTest, SceneLoadReplacesScenesAndNotifies)
