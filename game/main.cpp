@@ -10,8 +10,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "game/AutoPlayer.h"
 #include "game/LaunchOptions.h"
+#include "game/RunReport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,9 @@
 #include <system_error>
 
 namespace {
+
+// Frames (ten simulated minutes) after which a bot run without a level end has stalled.
+constexpr int STALL_FRAMES = 36000;
 
 std::string DefaultDataDir()
 {
@@ -84,12 +90,35 @@ int main(int argc, char** argv)
     }
     eng::SceneManager::LoadScene(startScene);
 
-    const float frameTime = 1.0f / 60.0f;
-    for (int frame = 0; (options.frames < 0 || frame < options.frames) && !eng::Application::quitRequested(); ++frame)
-        eng::Engine::Frame(frameTime);
+    // A run that reports levels (the bot's, or one counted with --levels) prints its
+    // level-end lines and a summary.
+    const bool reported = options.autoplay || options.levels > 0;
+    RunReport report(reported ? stdout : nullptr);
+    AutoPlayer* bot = options.autoplay ? AutoPlayer::Create(options.missRate, options.seed) : nullptr;
 
+    int status = 0;
+    const float frameTime = 1.0f / 60.0f;
+    for (int frame = 0; (options.frames < 0 || frame < options.frames) && !eng::Application::quitRequested(); ++frame) {
+        report.Frame(frameTime);
+        if (options.levels > 0 && report.LevelEnds() >= options.levels)
+            break;
+        if (bot && report.FramesSinceLevelEnd() > STALL_FRAMES) {
+            eng::Log::Error("autoplay: no level ended in " + std::to_string(STALL_FRAMES) +
+                            " frames; the bot was at: " + bot->Status() +
+                            " (time scale " + std::to_string(eng::Time::timeScale) + ")");
+            status = 1;
+            break;
+        }
+    }
+
+    if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
+        eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
+                          std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());
+    eng::Prefs::Save();
+    if (reported)
+        report.Summary();
     eng::Engine::ResetAll();
     eng::AudioSystem::Shutdown();
     eng::Prefs::Close();
-    return 0;
+    return status;
 }

@@ -4,8 +4,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/GameObject.h"
+#include "gameplay/level/TqLevelChecker.h"
+#include "gameplay/level/TqLevelEntity.h"
+#include "gameplay/level/TqLevelResources.h"
 
 #include <algorithm>
+#include <vector>
 
 int TqLevelLoader::CurrentLevel()
 {
@@ -62,6 +68,78 @@ std::string TqLevelLoader::GetLoadLevelScene()
     if (n >= FIXED_LEVELS)
         return map < 2 ? MAP2_RANDOM_SCENE : MAP3_RANDOM_SCENE;
     return UserData::FormatKey(MAP_SCENE_FORMAT, map + 1);
+}
+
+bool TqLevelLoader::CheckLevel()
+{
+    if (m_level)
+        return true;
+    eng::SceneManager::LoadScene(GetLoadLevelScene());
+    return false;
+}
+
+namespace {
+
+// The fade overlay's calls (FadeOutScreen: alpha 1, then BeginFade(-1, 2)). The overlay
+// lives in the ui library, which gameplay does not link yet; until then the loader
+// scene cuts without the fade.
+void FadeScreenToBlack() {}
+void FadeScreenBackToClear() {}
+
+std::vector<std::string> LevelProblems(const TqLevelEntity& level)
+{
+    return TqLevelChecker::Check(level, TqLevelChecker::FileOf(level.gameObject().name()));
+}
+
+} // namespace
+
+TqLevelEntity* TqLevelLoader::InstantiateLevel(const TqLevelResources& resources, int id)
+{
+    const TqLevelEntity* chosen = resources.GetLevel(id);
+    if (!chosen)
+        return nullptr;
+    // A broken template is never played; the next sound one of the map stands in.
+    const auto& list = resources.m_levels.front().m_levels;
+    size_t start = 0;
+    while (start < list.size() && list[start].Get() != chosen)
+        ++start;
+    for (size_t k = 0; k < list.size(); ++k) {
+        const TqLevelEntity* level = list[(start + k) % list.size()].Get();
+        if (!level)
+            continue;
+        const std::vector<std::string> problems = LevelProblems(*level);
+        if (!problems.empty()) {
+            for (const std::string& p : problems)
+                eng::Log::Error(p);
+            eng::Log::Error("TqLevelLoader: level \"" + level->gameObject().name() + "\" is broken and is not played");
+            continue;
+        }
+        eng::GameObject* copy = eng::Instantiate(level->gameObject());
+        if (!copy)
+            return nullptr;
+        eng::DontDestroyOnLoad(copy);
+        return copy->GetComponent<TqLevelEntity>();
+    }
+    eng::Log::Error("TqLevelLoader: no playable level for id " + std::to_string(id));
+    return nullptr;
+}
+
+void TqLevelLoader::Awake()
+{
+    FadeScreenToBlack();
+    m_level = nullptr;
+    const auto* resources = GetComponent<TqLevelResources>();
+    if (!resources) {
+        eng::Log::Error("TqLevelLoader on \"" + gameObject().name() + "\": no TqLevelResources beside it");
+        return;
+    }
+    m_level = InstantiateLevel(*resources, GetLevel());
+    IsFirstLoad = false;
+    // Without a level the game scene would send the flow straight back here.
+    if (!m_level)
+        return;
+    eng::SceneManager::LoadScene(GAME_SCENE);
+    FadeScreenBackToClear();
 }
 
 ENG_REGISTER_COMPONENT(TqLevelLoader)

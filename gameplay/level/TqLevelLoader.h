@@ -4,8 +4,12 @@
 // from 15..44, avoiding recent ones; the draw is stored so that a retry replays it.
 // It is also the component of every level-loader scene.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <string>
+
+class TqLevelEntity;
+class TqLevelResources;
 
 class TqLevelLoader : public eng::Behaviour {
 public:
@@ -20,6 +24,17 @@ public:
     static constexpr const char* MAP2_RANDOM_SCENE = "IngameMap2RandomScene";
     static constexpr const char* MAP3_RANDOM_SCENE = "IngameMap3RandomScene";
 
+    static constexpr const char* LEVELS_FOLDER = "Levels/"; // level templates: Levels/Level<id + 1>
+
+    // The instantiated level waiting for the level manager, which clears it on taking it.
+    static inline eng::Ref<TqLevelEntity> m_level;
+    // Written by the loading scene and the loader; read by nothing.
+    static inline bool IsFirstLoad = true;
+
+    // True when a level is waiting; otherwise loads GetLoadLevelScene() in place of the
+    // current scene and returns false.
+    static bool CheckLevel();
+
     // The level id to play: the current level below 45, else the stored or a newly drawn
     // (and stored) random level.
     static int GetLevel();
@@ -29,6 +44,14 @@ public:
     // Whether a drawn random level may be played now: not of the form 3k + 2 and not
     // among the recent ones.
     static bool IsRandomLevelAllowed(int level);
+
+    // Instantiates the template for id from resources (kept across scene loads) and
+    // returns it. A template that fails the level check is not used: the message names
+    // the file and the object, and the next sound template of the list is taken instead.
+    static TqLevelEntity* InstantiateLevel(const TqLevelResources& resources, int id);
+
+    // Level-loader scene: instantiates the chosen level and loads the game scene.
+    void Awake() override;
 
 private:
     static int CurrentLevel();

@@ -1,0 +1,26 @@
+#pragma once
+// PzGameManager: the maker library's game manager, reached through I. It owns the
+// state of the reward-video protocol (the pending place, its value and whether a video
+// result is awaited); the game's subclass grants the rewards.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Pz {
+
+class PzGameManager : public eng::Behaviour {
+public:
+    static inline eng::Ref<PzGameManager> I;
+
+    int m_videoAdsPosition = -1;  // place of the pending reward video, or -1
+    int m_videoAdsExtraData = -1; // the value that goes with it, or -1
+    bool m_waittingForVideo = false;
+    float m_timeSinceFinished = 0.0f;
+
+    bool IsShowingAds() const { return m_waittingForVideo; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Reflect(eng::Fields& f) override;
+};
+
+} // namespace Pz

@@ -1,0 +1,17 @@
+// TqLevelManager's one query of the character's animator. It has its own file because
+// the animation and audio headers both declare eng::ClipPtr, so no file may include
+// both; the level manager's main file plays sounds.
+#include "gameplay/level/TqLevelManager.h"
+
+#include "engine/anim/Animator.h"
+#include "gameplay/aim/TqPlayer.h"
+
+bool TqLevelManager::CharacterSettled() const
+{
+    if (m_hurtAnim)
+        return true;
+    TqPlayer* player = m_player.Get();
+    if (!player || !player->m_animator)
+        return true;
+    return player->m_animator->GetCurrentAnimatorStateInfo(0).IsName(TqPlayer::StateName(TqPlayer::IDLE));
+}
