@@ -142,22 +142,10 @@ void RoutineScheduler::Resume(size_t index)
     }
 }
 
-void RoutineScheduler::ResumeAfterUpdate()
-{
-    ++g_pass;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (!m_entries[i].handle || m_entries[i].executing)
-            continue;
-        Routine::Handle leaf = m_entries[i].handle;
-        while (leaf.promise().wait == WaitKind::Child && leaf.promise().child)
-            leaf = leaf.promise().child;
-        if (Ready(leaf.promise(), false))
-            Resume(i);
-    }
-    Compact();
-}
+void RoutineScheduler::ResumeAfterUpdate() { ResumeReady(false); }
+void RoutineScheduler::ResumeEndOfFrame() { ResumeReady(true); }
 
-void RoutineScheduler::ResumeEndOfFrame()
+void RoutineScheduler::ResumeReady(bool endOfFrame)
 {
     ++g_pass;
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -166,7 +154,7 @@ void RoutineScheduler::ResumeEndOfFrame()
         Routine::Handle leaf = m_entries[i].handle;
         while (leaf.promise().wait == WaitKind::Child && leaf.promise().child)
             leaf = leaf.promise().child;
-        if (Ready(leaf.promise(), true))
+        if (Ready(leaf.promise(), endOfFrame))
             Resume(i);
     }
     Compact();

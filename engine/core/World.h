@@ -33,6 +33,7 @@ private:
         bool stopped = false;
     };
     bool Ready(const Routine::promise_type& leaf, bool endOfFrame) const;
+    void ResumeReady(bool endOfFrame);
     void Resume(size_t index);
     void Compact();
 

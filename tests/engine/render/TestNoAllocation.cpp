@@ -1,30 +1,12 @@
 // A steady-state render frame must not touch the heap: counted through the global allocator.
 #include "RenderTestSupport.h"
 
-// The replacement allocator below pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/render/RenderSystem.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using testsupport::g_allocations;
+using testsupport::g_counting;
 
 using namespace eng;
 using namespace rendertest;
