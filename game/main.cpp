@@ -1,5 +1,6 @@
-// vantrel: the game. Sets up logging, settings, the data folder and the preferences,
-// loads the start scene and runs the frame loop (headless for now: fixed 1/60 s).
+// vantrel: the game. Sets up logging, settings, the data folder, the preferences,
+// physics, audio and the window, loads the start scene and runs the frame loop: real
+// time in a window, a fixed 1/60 s when headless.
 #include "data/PzMusicSave.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
@@ -12,6 +13,12 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/FrameClock.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/ScreenCapture.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/gl/GLRenderBackend.h"
 #include "game/AutoPlayer.h"
 #include "game/LaunchOptions.h"
 #include "game/RunReport.h"
@@ -19,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -76,10 +84,44 @@ int main(int argc, char** argv)
     eng::Prefs::Open(dataDir);
     eng::Random::InitState(options.seed);
 
-    if (!options.headless)
-        eng::Log::Warning("no window yet: running headless");
+    if (!options.screenshot.empty() && options.frames < 1) {
+        std::fprintf(stderr, "vantrel: --screenshot needs --frames N (N >= 1)\n");
+        eng::Prefs::Close();
+        return 2;
+    }
     eng::Physics::LoadSettings(); // layer names must be known before scenes load
-    eng::AudioSystem::Init(true);
+    eng::AudioSystem::Init(options.headless);
+
+    // A window when playing; an offscreen context when a headless run wants a picture.
+    eng::Platform platform; // outlives the render system
+    std::unique_ptr<eng::RenderSystem> render;
+    if (!options.headless || !options.screenshot.empty()) {
+        eng::PlatformConfig config;
+        config.forceOffscreen = options.headless;
+        std::string why;
+        std::unique_ptr<eng::GLRenderBackend> gl;
+        if (platform.Init(config, why))
+            gl = eng::GLRenderBackend::Create(why);
+        if (gl) {
+            render = std::make_unique<eng::RenderSystem>(std::move(gl));
+        } else {
+            platform.Shutdown();
+            if (!options.screenshot.empty()) {
+                eng::Log::Error("--screenshot: no rendering: " + why);
+                eng::Prefs::Close();
+                return 1;
+            }
+            eng::Log::Warning("no window (" + why + "): running headless");
+        }
+    }
+    if (!render) {
+        eng::Application::isHeadless = true;
+        render = std::make_unique<eng::RenderSystem>(std::make_unique<eng::NullRenderBackend>());
+    }
+    eng::Engine::AddSystem(render.get());
+    const bool realTime = platform.initialised() && !platform.offscreen();
+    eng::FrameClock clock;
+    clock.SetPacing(!platform.vsync());
     Pz::PzMusicSave::SetAudioPauseHandler([](bool paused) { eng::AudioListener::SetPause(paused); });
 
     const std::string startScene = eng::Settings::GetString("game.start_scene", "FirstScene");
@@ -99,7 +141,9 @@ int main(int argc, char** argv)
     int status = 0;
     const float frameTime = 1.0f / 60.0f;
     for (int frame = 0; (options.frames < 0 || frame < options.frames) && !eng::Application::quitRequested(); ++frame) {
-        report.Frame(frameTime);
+        if (!options.screenshot.empty() && frame == options.frames - 1)
+            eng::ScreenCapture::CaptureScreenshot(options.screenshot);
+        report.Frame(realTime ? clock.Tick() : frameTime);
         if (options.levels > 0 && report.LevelEnds() >= options.levels)
             break;
         if (bot && report.FramesSinceLevelEnd() > STALL_FRAMES) {
@@ -114,10 +158,19 @@ int main(int argc, char** argv)
     if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
         eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
                           std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());
+    if (!options.screenshot.empty() && eng::ScreenCapture::writtenCount() == 0) {
+        // The run ended before its last frame (quit or --levels): take the picture now.
+        eng::ScreenCapture::CaptureScreenshot(options.screenshot);
+        eng::Engine::Frame(frameTime);
+        if (eng::ScreenCapture::writtenCount() == 0)
+            status = 1;
+    }
     eng::Prefs::Save();
     if (reported)
         report.Summary();
     eng::Engine::ResetAll();
+    render.reset(); // the GL back end goes before its context
+    platform.Shutdown();
     eng::AudioSystem::Shutdown();
     eng::Prefs::Close();
     return status;

@@ -1,0 +1,52 @@
+#pragma once
+// GLMeshCache: the GPU copies of meshes, keyed by Mesh::id and refreshed when
+// Mesh::version changes. One vertex array per mesh with interleaved position, normal and
+// colour (8-bit) and 32-bit indices. Released when the render system reports the mesh
+// gone. Needs a current context.
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Mesh;
+
+struct GLMesh {
+    unsigned vertexArray = 0;
+    unsigned vertexBuffer = 0;
+    unsigned indexBuffer = 0;
+    uint32_t version = 0;
+    uint32_t indexCount = 0;
+};
+
+class GLMeshCache {
+public:
+    GLMeshCache() = default;
+    ~GLMeshCache();
+    GLMeshCache(const GLMeshCache&) = delete;
+    GLMeshCache& operator=(const GLMeshCache&) = delete;
+
+    // The current GPU copy, uploaded first when missing or stale; nullptr for an empty mesh.
+    const GLMesh* Get(const Mesh& mesh);
+    void Release(uint32_t meshId);
+    void Clear();
+
+    size_t size() const { return m_meshes.size(); }
+    // Uploads since the last ResetCounters.
+    int uploads() const { return m_uploads; }
+    void ResetCounters() { m_uploads = 0; }
+
+    static constexpr int VERTEX_BYTES = 28; // 3 + 3 floats, 4 bytes of colour
+
+private:
+    void Upload(const Mesh& mesh, GLMesh& gpu);
+    void Free(GLMesh& gpu);
+
+    std::unordered_map<uint32_t, GLMesh> m_meshes;
+    std::vector<uint8_t> m_scratch;
+    uint32_t m_generation = 0; // the context the buffers belong to
+    int m_uploads = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,650 @@
+#include "engine/render/gl/GLRenderBackend.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/gl/GLDevice.h"
+#include "engine/render/gl/GLHeaders.h"
+#include "engine/render/gl/GLShaderSources.h"
+#include "engine/render/gl/Overlay.h"
+#include "engine/render/gl/RenderSettings.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+namespace {
+// A triangle strip over the unit square from (-1, -1) to (1, 1).
+constexpr float QUAD[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+constexpr int SHADOW_FLOATS = 11;  // centre xyz, l11, l21, l22, strength, clip rectangle
+constexpr int PARTICLE_BYTES = 24; // position xyz, size, rotation, colour rgba8
+constexpr float SHADOW_LIFT = 0.003f;
+
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+uint8_t Unorm8(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void Uniform3(int location, const glm::vec3& v) { glUniform3f(location, v.x, v.y, v.z); }
+void Uniform4(int location, const glm::vec4& v) { glUniform4f(location, v.x, v.y, v.z, v.w); }
+void UniformMatrix(int location, const glm::mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
+
+glm::vec3 FogParams(const RenderSettings& s, bool fog)
+{
+    if (!fog)
+        return glm::vec3(0.0f);
+    return {s.fogStart, 1.0f / (s.fogEnd - s.fogStart), std::clamp(s.fogDensity, 0.0f, 1.0f)};
+}
+
+std::unique_ptr<Mesh> MakeGroundMesh()
+{
+    // A unit square in the xz plane facing up, scaled out to the far plane per pass.
+    MeshData d;
+    d.positions = {{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}};
+    d.normals.assign(4, glm::vec3(0, 1, 0));
+    d.indices = {0, 1, 2, 0, 2, 3};
+    auto mesh = std::make_unique<Mesh>("Ground");
+    mesh->SetData(std::move(d));
+    return mesh;
+}
+} // namespace
+
+class GLRenderBackend::Presenter final : public EngineSystem {
+public:
+    explicit Presenter(GLRenderBackend& backend) : m_backend(backend) {}
+    void Present() override { m_backend.DrawOverlayPass(); }
+
+private:
+    GLRenderBackend& m_backend;
+};
+
+GLRenderBackend::GLRenderBackend() = default;
+
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error)
+{
+    if (GLDevice::generation() == 0) {
+        error = "no OpenGL context is current";
+        return nullptr;
+    }
+    std::unique_ptr<GLRenderBackend> backend(new GLRenderBackend());
+    if (!backend->Init(error))
+        return nullptr;
+    backend->m_presenter = std::make_unique<Presenter>(*backend);
+    Engine::AddSystem(backend->m_presenter.get());
+    return backend;
+}
+
+GLRenderBackend::~GLRenderBackend()
+{
+    if (m_presenter)
+        Engine::RemoveSystem(m_presenter.get());
+    if (GLDevice::Owns(m_generation)) {
+        const GLuint arrays[] = {m_quadArray, m_shadowArray, m_particleArray, m_skyArray};
+        const GLuint buffers[] = {m_quadBuffer, m_shadowBuffer, m_particleBuffer, m_skyBuffer, m_skyIndexBuffer};
+        glDeleteVertexArrays(4, arrays);
+        glDeleteBuffers(5, buffers);
+    }
+}
+
+bool GLRenderBackend::Init(std::string& error)
+{
+    m_generation = GLDevice::generation();
+    const auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    m_device = text(GL_RENDERER);
+    m_version = text(GL_VERSION);
+
+    static const char* const VARIANTS[VARIANT_COUNT][2] = {
+        {"mesh flat", "#define SHADING_FLAT\n"},
+        {"mesh flat gloss", "#define SHADING_FLAT\n#define GLOSS\n"},
+        {"mesh flat glass", "#define SHADING_FLAT\n#define GLASS\n"},
+        {"mesh lit", "#define SHADING_LIT\n"},
+        {"mesh lit gloss", "#define SHADING_LIT\n#define GLOSS\n"},
+        {"mesh lit glass", "#define SHADING_LIT\n#define GLASS\n"},
+        {"mesh unlit", "#define SHADING_UNLIT\n"},
+        {"mesh unlit fogged", "#define SHADING_UNLIT\n#define FOGGED\n"},
+    };
+    for (int i = 0; i < VARIANT_COUNT; ++i) {
+        MeshVariant& v = m_variants[i];
+        if (!v.program.Build(VARIANTS[i][0], glsl::MESH_VERTEX, glsl::MESH_FRAGMENT, error, VARIANTS[i][1]))
+            return false;
+        const GLProgram& m = v.program;
+        v.world = m.Uniform("u_world");
+        v.normalMatrix = m.Uniform("u_normalMatrix");
+        v.viewProjection = m.Uniform("u_viewProjection");
+        v.colour = m.Uniform("u_colour");
+        v.emission = m.Uniform("u_emission");
+        v.gloss = m.Uniform("u_gloss");
+        v.cameraPos = m.Uniform("u_cameraPos");
+        v.toLight = m.Uniform("u_toLight");
+        v.glint = m.Uniform("u_glint");
+        v.lightColour = m.Uniform("u_lightColour");
+        v.ambientSky = m.Uniform("u_ambientSky");
+        v.ambientGround = m.Uniform("u_ambientGround");
+        v.fogColour = m.Uniform("u_fogColour");
+        v.fog = m.Uniform("u_fog");
+    }
+    if (!m_skyProgram.Build("sky", glsl::SKY_VERTEX, glsl::SKY_FRAGMENT, error) ||
+        !m_shadowProgram.Build("shadow", glsl::SHADOW_VERTEX, glsl::SHADOW_FRAGMENT, error) ||
+        !m_particleProgram.Build("particle", glsl::PARTICLE_VERTEX, glsl::PARTICLE_FRAGMENT, error) ||
+        !m_overlayProgram.Build("overlay", glsl::OVERLAY_VERTEX, glsl::OVERLAY_FRAGMENT, error))
+        return false;
+
+    m_su = {m_skyProgram.Uniform("u_inverseViewProjection"), m_skyProgram.Uniform("u_top"),
+            m_skyProgram.Uniform("u_horizon"), m_skyProgram.Uniform("u_below")};
+    m_shu = {m_shadowProgram.Uniform("u_viewProjection"), m_shadowProgram.Uniform("u_cameraPos"),
+             m_shadowProgram.Uniform("u_fog"), m_shadowProgram.Uniform("u_tint")};
+    m_pu = {m_particleProgram.Uniform("u_viewProjection"), m_particleProgram.Uniform("u_right"),
+            m_particleProgram.Uniform("u_up")};
+    m_ou = {m_overlayProgram.Uniform("u_rect"), m_overlayProgram.Uniform("u_colour")};
+
+    glGenBuffers(1, &m_quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(QUAD), QUAD, GL_STATIC_DRAW);
+    glGenBuffers(1, &m_shadowBuffer);
+    glGenBuffers(1, &m_particleBuffer);
+
+    // The sky's screen grid: fine enough that the per-vertex gradient looks smooth.
+    {
+        constexpr int COLUMNS = 4, ROWS = 32;
+        std::vector<float> corners;
+        std::vector<uint16_t> indices;
+        for (int y = 0; y <= ROWS; ++y)
+            for (int x = 0; x <= COLUMNS; ++x) {
+                corners.push_back(-1.0f + 2.0f * static_cast<float>(x) / COLUMNS);
+                corners.push_back(-1.0f + 2.0f * static_cast<float>(y) / ROWS);
+            }
+        for (int y = 0; y < ROWS; ++y)
+            for (int x = 0; x < COLUMNS; ++x) {
+                const auto a = static_cast<uint16_t>(y * (COLUMNS + 1) + x);
+                const auto b = static_cast<uint16_t>(a + COLUMNS + 1);
+                indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 1), b, b, static_cast<uint16_t>(a + 1),
+                                               static_cast<uint16_t>(b + 1)});
+            }
+        m_skyIndexCount = static_cast<int>(indices.size());
+        glGenVertexArrays(1, &m_skyArray);
+        glBindVertexArray(m_skyArray);
+        glGenBuffers(1, &m_skyBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, m_skyBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m_skyIndexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_skyIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Offset(0));
+        glBindVertexArray(0);
+    }
+
+    // Full-screen and overlay quads: corners only.
+    glGenVertexArrays(1, &m_quadArray);
+    glBindVertexArray(m_quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Offset(0));
+
+    // Shadows: corners per vertex, the ellipse per instance.
+    glGenVertexArrays(1, &m_shadowArray);
+    glBindVertexArray(m_shadowArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Offset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, m_shadowBuffer);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, SHADOW_FLOATS * 4, Offset(0));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, SHADOW_FLOATS * 4, Offset(12));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, SHADOW_FLOATS * 4, Offset(28));
+    glVertexAttribDivisor(3, 1);
+
+    // Particles: corners per vertex, the particle per instance (pointers are set per
+    // system, at its first instance, because ES 3.0 has no base instance).
+    glGenVertexArrays(1, &m_particleArray);
+    glBindVertexArray(m_particleArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Offset(0));
+    for (GLuint a = 1; a <= 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    m_groundMesh = MakeGroundMesh();
+    m_opaque.reserve(256);
+    m_transparent.reserve(128);
+    m_casters.reserve(256);
+    ResetState();
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+void GLRenderBackend::ResetState()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Front faces wind clockwise (left-handed meshes, y-up window space).
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    m_cullOn = true;
+    m_clockwise = true;
+    m_currentVariant = -1;
+    glUseProgram(0);
+}
+
+void GLRenderBackend::SetCull(bool on, bool clockwise)
+{
+    if (on != m_cullOn) {
+        if (on)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        m_cullOn = on;
+    }
+    if (clockwise != m_clockwise) {
+        glFrontFace(clockwise ? GL_CW : GL_CCW);
+        m_clockwise = clockwise;
+    }
+}
+
+void GLRenderBackend::CountDraw(int triangles)
+{
+    ++m_stats.drawCalls;
+    m_stats.triangles += triangles;
+}
+
+void GLRenderBackend::BeginFrame(int width, int height)
+{
+    m_width = std::max(width, 1);
+    m_height = std::max(height, 1);
+    m_stats = GLFrameStats();
+    m_passIndex = -1;
+    m_meshes.ResetCounters();
+    ResetState();
+}
+
+void GLRenderBackend::BeginPass(const CameraPass& pass)
+{
+    m_pass = pass;
+    ++m_passIndex;
+    ++m_stats.passes;
+    m_opaque.clear();
+    m_transparent.clear();
+}
+
+void GLRenderBackend::Draw(const DrawItem& item)
+{
+    if (!item.mesh || !item.material || item.indexCount == 0)
+        return;
+    (item.material->isTransparent() ? m_transparent : m_opaque).push_back(item);
+}
+
+void GLRenderBackend::EndPass() { RenderPass(); }
+
+void GLRenderBackend::EndFrame()
+{
+    if (m_stats.passes == 0) {
+        // No camera drew: show black rather than whatever the buffer held.
+        glViewport(0, 0, m_width, m_height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    m_stats.meshUploads = m_meshes.uploads();
+    const GLenum e = glGetError();
+    if (e != GL_NO_ERROR && m_errorsLogged < 3) {
+        ++m_errorsLogged;
+        Log::Error("gl: OpenGL error " + std::to_string(e) + " in frame; drawing may be incomplete");
+    }
+}
+
+void GLRenderBackend::ReleaseMesh(uint32_t meshId) { m_meshes.Release(meshId); }
+
+void GLRenderBackend::SetPassUniforms(const RenderSettings& s, const glm::vec3& fogColour, bool fog)
+{
+    ++m_passSerial;
+    PassValues& p = m_passValues;
+    const float len = glm::length(s.lightDirection);
+    p.toLight = len > 1e-6f ? -s.lightDirection / len : glm::vec3(0, 1, 0);
+    p.lightColour = s.lightColour * std::max(s.lightIntensity, 0.0f);
+    p.ambientSky = s.ambientSky;
+    p.ambientGround = s.ambientGround;
+    p.fogColour = fogColour;
+    p.fog = FogParams(s, fog);
+    const glm::mat4& v = m_pass.view;
+    const glm::vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]);
+    p.glint = glm::normalize(-right * 0.55f + up * 0.35f - m_pass.forward);
+}
+
+int GLRenderBackend::VariantOf(const Material& m)
+{
+    if (m.shading() == Shading::Unlit)
+        return UNLIT;
+    const int base = m.shading() == Shading::Flat ? FLAT : LIT;
+    if (m.isTransparent())
+        return base + 2;
+    return base + (m.gloss() > 0.0f ? 1 : 0);
+}
+
+GLRenderBackend::MeshVariant& GLRenderBackend::UseVariant(int index)
+{
+    MeshVariant& v = m_variants[index];
+    if (m_currentVariant != index) {
+        glUseProgram(v.program.id());
+        m_currentVariant = index;
+    }
+    if (v.passSerial != m_passSerial) { // first use in this pass: the pass's values
+        v.passSerial = m_passSerial;
+        const PassValues& p = m_passValues;
+        UniformMatrix(v.viewProjection, m_pass.viewProjection);
+        Uniform3(v.cameraPos, m_pass.position);
+        Uniform3(v.toLight, p.toLight);
+        Uniform3(v.glint, p.glint);
+        Uniform3(v.lightColour, p.lightColour);
+        Uniform3(v.ambientSky, p.ambientSky);
+        Uniform3(v.ambientGround, p.ambientGround);
+        Uniform3(v.fogColour, p.fogColour);
+        Uniform3(v.fog, p.fog);
+    }
+    return v;
+}
+
+void GLRenderBackend::RenderPass()
+{
+    const RenderSettings& s = RenderSettings::Current();
+    // The camera's rect, kept on the surface.
+    const int x0 = std::clamp(static_cast<int>(std::floor(m_pass.pixelRect.x + 0.5f)), 0, m_width);
+    const int y0 = std::clamp(static_cast<int>(std::floor(m_pass.pixelRect.y + 0.5f)), 0, m_height);
+    const int x1 = std::clamp(static_cast<int>(std::floor(m_pass.pixelRect.x + m_pass.pixelRect.z + 0.5f)), 0, m_width);
+    const int y1 = std::clamp(static_cast<int>(std::floor(m_pass.pixelRect.y + m_pass.pixelRect.w + 0.5f)), 0, m_height);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    glViewport(x0, y0, x1 - x0, y1 - y0);
+
+    const bool world = m_pass.clear == CameraClear::COLOUR; // sky and ground belong to the camera that clears
+    if (m_pass.clear != CameraClear::NOTHING) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glDepthMask(GL_TRUE);
+        if (world) {
+            const glm::vec4& c = m_pass.clearColour;
+            glClearColor(c.r, c.g, c.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    const glm::vec3 background(m_pass.clearColour);
+    const bool fog = s.fog && s.fogEnd > s.fogStart && s.fogDensity > 0.0f;
+    SetPassUniforms(s, s.FogFor(background), fog);
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    for (const DrawItem& item : m_opaque)
+        DrawMesh(item);
+    if (world && s.ground)
+        DrawGround(s);
+
+    DrawShadows(s, fog);
+    if (world)
+        DrawSky(s);
+
+    if (!m_transparent.empty()) {
+        m_sorter.Sort(m_transparent, m_pass);
+        glEnable(GL_BLEND);
+        // Colour blends over; the target's alpha stays opaque so captures stay opaque.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem& item : m_transparent)
+            DrawMesh(item);
+    }
+    DrawParticles();
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LESS);
+}
+
+void GLRenderBackend::DrawMesh(const DrawItem& item)
+{
+    const GLMesh* gpu = m_meshes.Get(*item.mesh);
+    if (!gpu || item.indexStart >= gpu->indexCount)
+        return;
+    const uint32_t count = std::min(item.indexCount, gpu->indexCount - item.indexStart);
+    const Material& m = *item.material;
+    MeshVariant& v = UseVariant(VariantOf(m));
+    const glm::mat3 linear(item.world);
+    // A mirroring transform turns the winding over.
+    SetCull(!m.doubleSided(), glm::determinant(linear) >= 0.0f);
+    UniformMatrix(v.world, item.world);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+    glUniformMatrix3fv(v.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    Uniform4(v.colour, m.colour());
+    Uniform3(v.emission, m.emission());
+    glUniform1f(v.gloss, std::clamp(m.gloss(), 0.0f, 1.0f));
+    glBindVertexArray(gpu->vertexArray);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, Offset(item.indexStart * sizeof(uint32_t)));
+    CountDraw(static_cast<int>(count / 3));
+    ++m_stats.meshDraws;
+}
+
+void GLRenderBackend::DrawGround(const RenderSettings& s)
+{
+    const GLMesh* gpu = m_meshes.Get(*m_groundMesh);
+    if (!gpu)
+        return;
+    // Flat and facing up, the ground is lit the same everywhere: light it here, as the
+    // lit shader would, and leave the pixels only the fog.
+    const PassValues& p = m_passValues;
+    const float d = std::clamp((p.toLight.y + 0.3f) / 1.3f, 0.0f, 1.0f);
+    const glm::vec3 lit = s.groundColour * (p.ambientSky + p.lightColour * (d * d * 0.85f + d * 0.15f));
+    MeshVariant& v = UseVariant(UNLIT_FOGGED);
+    const float reach = std::max(m_pass.farClip, 1.0f);
+    const glm::mat4 world = glm::scale(glm::translate(glm::mat4(1.0f), {m_pass.position.x, s.groundHeight, m_pass.position.z}),
+                                       {reach, 1.0f, reach});
+    SetCull(false, true);
+    UniformMatrix(v.world, world);
+    Uniform4(v.colour, glm::vec4(lit, 1.0f));
+    Uniform3(v.emission, glm::vec3(0.0f));
+    glBindVertexArray(gpu->vertexArray);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(gpu->indexCount), GL_UNSIGNED_INT, Offset(0));
+    CountDraw(2);
+}
+
+void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
+{
+    m_casters.clear();
+    m_casters.insert(m_casters.end(), m_opaque.begin(), m_opaque.end());
+    m_casters.insert(m_casters.end(), m_transparent.begin(), m_transparent.end());
+    m_blobs.Collect(m_casters, s, m_shadowList);
+    if (m_shadowList.empty())
+        return;
+    m_shadowData.resize(m_shadowList.size() * SHADOW_FLOATS);
+    float* out = m_shadowData.data();
+    for (const BlobShadow& b : m_shadowList) {
+        const float v[SHADOW_FLOATS] = {b.centre.x, b.centre.y + SHADOW_LIFT, b.centre.z, b.l11, b.l21, b.l22, b.strength,
+                                        b.clipMin.x, b.clipMin.y, b.clipMax.x, b.clipMax.y};
+        std::memcpy(out, v, sizeof(v));
+        out += SHADOW_FLOATS;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_shadowBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_shadowData.size() * sizeof(float)), m_shadowData.data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(m_shadowProgram.id());
+    m_currentVariant = -1;
+    UniformMatrix(m_shu.viewProjection, m_pass.viewProjection);
+    Uniform3(m_shu.cameraPos, m_pass.position);
+    Uniform3(m_shu.fog, FogParams(s, fog));
+    Uniform3(m_shu.tint, s.shadowTint);
+    SetCull(false, true);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE); // multiply the ground
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glBindVertexArray(m_shadowArray);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m_shadowList.size()));
+    CountDraw();
+    m_stats.shadows += static_cast<int>(m_shadowList.size());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+}
+
+void GLRenderBackend::DrawSky(const RenderSettings& s)
+{
+    const glm::vec3 background(m_pass.clearColour);
+    glUseProgram(m_skyProgram.id());
+    m_currentVariant = -1;
+    UniformMatrix(m_su.inverseViewProjection, glm::inverse(m_pass.viewProjection));
+    Uniform3(m_su.top, s.TopFor(background));
+    Uniform3(m_su.horizon, s.HorizonFor(background));
+    // Below the horizon the view ends in fog (or the horizon colour without fog).
+    Uniform3(m_su.below, s.fog ? s.FogFor(background) : s.HorizonFor(background));
+    SetCull(false, true);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(m_skyArray);
+    glDrawElements(GL_TRIANGLES, m_skyIndexCount, GL_UNSIGNED_SHORT, Offset(0));
+    CountDraw();
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+}
+
+void GLRenderBackend::DrawParticles()
+{
+    // The camera of this pass decides which layers show; passes follow
+    // Camera::allCameras() in order, which the view matrix confirms.
+    const Camera* camera = nullptr;
+    const auto& cameras = Camera::allCameras();
+    if (m_passIndex >= 0 && static_cast<size_t>(m_passIndex) < cameras.size() &&
+        cameras[static_cast<size_t>(m_passIndex)]->worldToCameraMatrix() == m_pass.view)
+        camera = cameras[static_cast<size_t>(m_passIndex)];
+
+    m_systems.clear();
+    ForEachGameObject([this](GameObject& go) { go.GetComponents(m_systems); }, false);
+    m_batches.clear();
+    m_particleData.clear();
+    int total = 0;
+    for (ParticleSystem* ps : m_systems) {
+        if (ps->particles().empty() || (camera && !camera->DrawsLayer(ps->gameObject().layer())))
+            continue;
+        const glm::mat4 toWorld = ps->SimulationToWorld();
+        ParticleBatch batch;
+        batch.first = total;
+        batch.count = static_cast<int>(ps->particles().size());
+        batch.depth = glm::dot(glm::vec3(toWorld[3]) - m_pass.position, m_pass.forward);
+        m_particleData.resize(static_cast<size_t>(total + batch.count) * PARTICLE_BYTES);
+        uint8_t* out = m_particleData.data() + static_cast<size_t>(total) * PARTICLE_BYTES;
+        for (const Particle& p : ps->particles()) {
+            const glm::vec3 w(toWorld * glm::vec4(p.m_position, 1.0f));
+            const float v[5] = {w.x, w.y, w.z, std::max(p.m_size, 0.0f), glm::radians(p.m_rotation)};
+            std::memcpy(out, v, sizeof(v));
+            out[20] = Unorm8(p.m_color.r);
+            out[21] = Unorm8(p.m_color.g);
+            out[22] = Unorm8(p.m_color.b);
+            out[23] = Unorm8(p.m_color.a);
+            out += PARTICLE_BYTES;
+        }
+        total += batch.count;
+        m_batches.push_back(batch);
+    }
+    if (m_batches.empty())
+        return;
+    std::stable_sort(m_batches.begin(), m_batches.end(),
+                     [](const ParticleBatch& a, const ParticleBatch& b) { return a.depth > b.depth; });
+
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleData.size()), m_particleData.data(), GL_STREAM_DRAW);
+    glUseProgram(m_particleProgram.id());
+    m_currentVariant = -1;
+    UniformMatrix(m_pu.viewProjection, m_pass.viewProjection);
+    const glm::mat4& v = m_pass.view;
+    Uniform3(m_pu.right, {v[0][0], v[1][0], v[2][0]});
+    Uniform3(m_pu.up, {v[0][1], v[1][1], v[2][1]});
+    SetCull(false, true);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(m_particleArray);
+    for (const ParticleBatch& b : m_batches) {
+        const size_t base = static_cast<size_t>(b.first) * PARTICLE_BYTES;
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, PARTICLE_BYTES, Offset(base));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, PARTICLE_BYTES, Offset(base + 16));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, PARTICLE_BYTES, Offset(base + 20));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
+        CountDraw();
+        ++m_stats.particleSystems;
+        m_stats.particles += b.count;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GLRenderBackend::DrawOverlayPass()
+{
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    if (m_interfacePass) {
+        glViewport(0, 0, m_width, m_height);
+        m_interfacePass(m_width, m_height);
+        ResetState();
+    }
+    const auto& commands = Overlay::Commands();
+    if (commands.empty())
+        return;
+    glViewport(0, 0, m_width, m_height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    SetCull(false, true);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(m_overlayProgram.id());
+    m_currentVariant = -1;
+    glBindVertexArray(m_quadArray);
+    const float sx = 2.0f / static_cast<float>(m_width);
+    const float sy = 2.0f / static_cast<float>(m_height);
+    for (const OverlayCommand& c : commands) {
+        if (c.colour.a <= 0.0f)
+            continue;
+        if (c.fullScreen)
+            glUniform4f(m_ou.rect, -1.0f, -1.0f, 2.0f, 2.0f);
+        else
+            glUniform4f(m_ou.rect, c.rect.x * sx - 1.0f, c.rect.y * sy - 1.0f, c.rect.z * sx, c.rect.w * sy);
+        Uniform4(m_ou.colour, glm::clamp(c.colour, 0.0f, 1.0f));
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        CountDraw();
+        ++m_stats.overlayCommands;
+    }
+    ResetState();
+}
+
+} // namespace eng

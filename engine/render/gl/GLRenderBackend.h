@@ -1,0 +1,159 @@
+#pragma once
+// GLRenderBackend: the forward renderer on OpenGL 3.3 core or OpenGL ES 3.0, for the
+// stylised, flat-lit low-poly look. Per camera pass, in this order:
+//   clear -> opaque items as sorted by the render system (key light, hemispheric ambient,
+//   fog) -> the ground plane -> blob shadows (one instanced draw) -> the sky gradient on
+//   the pixels still empty -> blended items back to front by their nearest point (glass
+//   with a fresnel rim, the liquid inside first; depth test on, depth write off) ->
+//   particles as camera-facing billboards (one instanced draw per system).
+// After the world, in the engine's present phase, the interface pass (when installed)
+// and the Overlay commands of the frame. The back end takes part in the frame loop for
+// that on its own: Create registers a small present-phase system, the destructor removes
+// it. Sky, fog, ground, light and shadows come from RenderSettings::Current().
+//
+// Needs a current context (see engine/platform GLContext) for its whole life; destroy it
+// before the context.
+#include "engine/render/RenderBackend.h"
+#include "engine/render/gl/BlobShadows.h"
+#include "engine/render/gl/GLMeshCache.h"
+#include "engine/render/gl/GLProgram.h"
+#include "engine/render/gl/TransparencySorter.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Mesh;
+class ParticleSystem;
+struct RenderSettings;
+
+struct GLFrameStats {
+    int passes = 0;
+    int drawCalls = 0;       // every draw call of the frame, the overlay pass included
+    int meshDraws = 0;       // of those, items of the render system
+    int triangles = 0;       // of the mesh draws
+    int meshUploads = 0;
+    int shadows = 0;         // blobs drawn (all in one call per pass)
+    int particleSystems = 0; // one call each
+    int particles = 0;
+    int overlayCommands = 0;
+};
+
+class GLRenderBackend final : public RenderBackend {
+public:
+    // Compiles the shaders and makes the buffers in the current context; nullptr with the
+    // reason in error when there is no context or a shader is refused.
+    static std::unique_ptr<GLRenderBackend> Create(std::string& error);
+    ~GLRenderBackend() override;
+    GLRenderBackend(const GLRenderBackend&) = delete;
+    GLRenderBackend& operator=(const GLRenderBackend&) = delete;
+
+    const char* Name() const override { return "gl"; }
+    void BeginFrame(int width, int height) override;
+    void BeginPass(const CameraPass& pass) override;
+    void Draw(const DrawItem& item) override;
+    void EndPass() override;
+    void EndFrame() override;
+    void ReleaseMesh(uint32_t meshId) override;
+
+    // The interface pass and the frame's Overlay commands over the finished world.
+    void DrawOverlayPass();
+    // Drawn before the overlay commands, with the surface size (the interface toolkit's
+    // renderer installs itself here). It may change GL state; the back end resets its own.
+    using InterfacePass = std::function<void(int width, int height)>;
+    void SetInterfacePass(InterfacePass pass) { m_interfacePass = std::move(pass); }
+
+    // Totals of the current (or, between frames, the last) frame.
+    const GLFrameStats& frameStats() const { return m_stats; }
+    size_t cachedMeshCount() const { return m_meshes.size(); }
+    // GL_RENDERER and GL_VERSION of the context.
+    const std::string& deviceName() const { return m_device; }
+    const std::string& versionName() const { return m_version; }
+
+private:
+    class Presenter;
+    struct ParticleBatch {
+        int first = 0;
+        int count = 0;
+        float depth = 0.0f;
+    };
+
+    GLRenderBackend();
+    bool Init(std::string& error);
+    void ResetState();
+    void RenderPass();
+    void SetPassUniforms(const RenderSettings& settings, const glm::vec3& fogColour, bool fog);
+    void DrawMesh(const DrawItem& item);
+    void DrawGround(const RenderSettings& settings);
+    void DrawShadows(const RenderSettings& settings, bool fog);
+    void DrawSky(const RenderSettings& settings);
+    void DrawParticles();
+    void SetCull(bool on, bool clockwise);
+    void CountDraw(int triangles = 0);
+
+    // Mesh programs by shading (flat, lit: plain, gloss, glass; unlit; unlit with fog).
+    enum MeshVariantIndex { FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, VARIANT_COUNT };
+    struct MeshVariant {
+        GLProgram program;
+        int world = -1, normalMatrix = -1, viewProjection = -1, colour = -1, emission = -1, gloss = -1;
+        int cameraPos = -1, toLight = -1, glint = -1, lightColour = -1, ambientSky = -1, ambientGround = -1;
+        int fogColour = -1, fog = -1;
+        int passSerial = -1; // the pass its per-pass uniforms were set for
+    };
+    static int VariantOf(const Material& material);
+    MeshVariant& UseVariant(int index);
+
+    MeshVariant m_variants[VARIANT_COUNT];
+    int m_currentVariant = -1;
+    int m_passSerial = 0;
+    struct PassValues {
+        glm::vec3 toLight{0, 1, 0}, glint{0, 0, -1}, lightColour{1}, ambientSky{0.5f}, ambientGround{0.3f};
+        glm::vec3 fogColour{0}, fog{0};
+    } m_passValues;
+    GLProgram m_skyProgram, m_shadowProgram, m_particleProgram, m_overlayProgram;
+    struct SkyUniforms {
+        int inverseViewProjection = -1, top = -1, horizon = -1, below = -1;
+    } m_su;
+    struct ShadowUniforms {
+        int viewProjection = -1, cameraPos = -1, fog = -1, tint = -1;
+    } m_shu;
+    struct ParticleUniforms {
+        int viewProjection = -1, right = -1, up = -1;
+    } m_pu;
+    struct OverlayUniforms {
+        int rect = -1, colour = -1;
+    } m_ou;
+
+    unsigned m_quadBuffer = 0, m_quadArray = 0;
+    unsigned m_skyBuffer = 0, m_skyIndexBuffer = 0, m_skyArray = 0;
+    int m_skyIndexCount = 0;
+    unsigned m_shadowBuffer = 0, m_shadowArray = 0;
+    unsigned m_particleBuffer = 0, m_particleArray = 0;
+    uint32_t m_generation = 0;
+
+    GLMeshCache m_meshes;
+    std::unique_ptr<Mesh> m_groundMesh;
+    TransparencySorter m_sorter;
+    BlobShadows m_blobs;
+    std::vector<BlobShadow> m_shadowList;
+    std::vector<DrawItem> m_opaque, m_transparent, m_casters;
+    std::vector<float> m_shadowData;
+    std::vector<uint8_t> m_particleData;
+    std::vector<ParticleBatch> m_batches;
+    std::vector<ParticleSystem*> m_systems;
+
+    CameraPass m_pass;
+    int m_passIndex = -1;
+    int m_width = 0, m_height = 0;
+    bool m_cullOn = true, m_clockwise = true;
+    GLFrameStats m_stats;
+    int m_errorsLogged = 0;
+    std::string m_device, m_version;
+    InterfacePass m_interfacePass;
+    std::unique_ptr<Presenter> m_presenter;
+};
+
+} // namespace eng
