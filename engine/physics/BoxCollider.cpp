@@ -1,7 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
 #include "engine/core/Reflect.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDef.h"
 
 namespace eng {
 
@@ -15,9 +15,9 @@ void BoxCollider::Reflect(Fields& f)
     ShapeChanged();
 }
 
-void BoxCollider::DescribeShape(ShapeSpec& out) const
+void BoxCollider::DescribeShape(ShapeDef& out) const
 {
-    out.kind = ShapeSpec::Kind::Box;
+    out.kind = ShapeDef::Kind::Box;
     out.center = m_center;
     out.size = m_size;
 }

@@ -1,7 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
 #include "engine/core/Reflect.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDef.h"
 
 namespace eng {
 
@@ -17,9 +17,9 @@ void CapsuleCollider::Reflect(Fields& f)
     ShapeChanged();
 }
 
-void CapsuleCollider::DescribeShape(ShapeSpec& out) const
+void CapsuleCollider::DescribeShape(ShapeDef& out) const
 {
-    out.kind = ShapeSpec::Kind::Capsule;
+    out.kind = ShapeDef::Kind::Capsule;
     out.center = m_center;
     out.radius = m_radius;
     out.height = m_height;

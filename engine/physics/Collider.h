@@ -10,7 +10,7 @@
 namespace eng {
 
 class Rigidbody;
-struct ShapeSpec;
+struct ShapeDef;
 
 class Collider : public Behaviour {
 public:
@@ -36,7 +36,7 @@ protected:
 private:
     friend class PhysicsWorld;
     // The shape in the object's local frame, before scaling by the transform.
-    virtual void DescribeShape(ShapeSpec& out) const = 0;
+    virtual void DescribeShape(ShapeDef& out) const = 0;
     int m_slot = -1; // registration in the physics world, -1 when not in it
 };
 

@@ -1,7 +1,7 @@
 #include "engine/physics/CylinderCollider.h"
 
 #include "engine/core/Reflect.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDef.h"
 
 namespace eng {
 
@@ -17,9 +17,9 @@ void CylinderCollider::Reflect(Fields& f)
     ShapeChanged();
 }
 
-void CylinderCollider::DescribeShape(ShapeSpec& out) const
+void CylinderCollider::DescribeShape(ShapeDef& out) const
 {
-    out.kind = ShapeSpec::Kind::Cylinder;
+    out.kind = ShapeDef::Kind::Cylinder;
     out.center = m_center;
     out.radius = m_radius;
     out.height = m_height;

@@ -18,7 +18,7 @@ public:
     void Reflect(Fields& f) override;
 
 private:
-    void DescribeShape(ShapeSpec& out) const override;
+    void DescribeShape(ShapeDef& out) const override;
     glm::vec3 m_center{0.0f};
     float m_radius = 0.5f;
     float m_height = 2.0f;

@@ -1,7 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
 #include "engine/core/Reflect.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDef.h"
 
 namespace eng {
 
@@ -23,9 +23,9 @@ void MeshCollider::Reflect(Fields& f)
     ShapeChanged();
 }
 
-void MeshCollider::DescribeShape(ShapeSpec& out) const
+void MeshCollider::DescribeShape(ShapeDef& out) const
 {
-    out.kind = ShapeSpec::Kind::ConvexHull;
+    out.kind = ShapeDef::Kind::ConvexHull;
     out.points = &m_points;
 }
 

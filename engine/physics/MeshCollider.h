@@ -17,7 +17,7 @@ public:
     void Reflect(Fields& f) override;
 
 private:
-    void DescribeShape(ShapeSpec& out) const override;
+    void DescribeShape(ShapeDef& out) const override;
     std::vector<glm::vec3> m_points;
 };
 

@@ -10,7 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDef.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -355,13 +355,13 @@ btTransform PhysicsWorld::BodyFrame(const BodyRec& r) const
 
 btTransform PhysicsWorld::SimulatedFrame(const BodyRec& r) const { return r.body->getWorldTransform() * r.com.inverse(); }
 
-btTransform PhysicsWorld::ColliderPose(const Collider& c, const ShapeSpec& spec) const
+btTransform PhysicsWorld::ColliderPose(const Collider& c, const ShapeDef& spec) const
 {
     const Transform& t = c.transform();
     return ToBt(t.TransformPoint(spec.center), t.rotation());
 }
 
-bool PhysicsWorld::BuildShape(ColliderRec& rec, int slot, const ShapeSpec& spec, const glm::vec3& signedScale)
+bool PhysicsWorld::BuildShape(ColliderRec& rec, int slot, const ShapeDef& spec, const glm::vec3& signedScale)
 {
     rec.shape.reset();
     rec.minHalf = 0.0f;
@@ -371,21 +371,21 @@ bool PhysicsWorld::BuildShape(ColliderRec& rec, int slot, const ShapeSpec& spec,
     const float axisScale = s[axis];
     const float radialScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
     switch (spec.kind) {
-    case ShapeSpec::Kind::Box: {
+    case ShapeDef::Kind::Box: {
         const glm::vec3 half = glm::max(glm::abs(spec.size) * s * 0.5f, glm::vec3(MIN_EXTENT));
         rec.shape = std::make_unique<btBoxShape>(ToBt(half));
         rec.minHalf = std::min({half.x, half.y, half.z});
         rec.volume = 8.0f * half.x * half.y * half.z;
         break;
     }
-    case ShapeSpec::Kind::Sphere: {
+    case ShapeDef::Kind::Sphere: {
         const float r = std::max(std::fabs(spec.radius) * std::max({s.x, s.y, s.z}), MIN_EXTENT);
         rec.shape = std::make_unique<btSphereShape>(r);
         rec.minHalf = r;
         rec.volume = 4.0f / 3.0f * PI * r * r * r;
         break;
     }
-    case ShapeSpec::Kind::Capsule: {
+    case ShapeDef::Kind::Capsule: {
         const float r = std::max(std::fabs(spec.radius) * radialScale, MIN_EXTENT);
         const float straight = std::max(std::fabs(spec.height) * axisScale - 2.0f * r, 0.0f);
         if (axis == 0)
@@ -398,7 +398,7 @@ bool PhysicsWorld::BuildShape(ColliderRec& rec, int slot, const ShapeSpec& spec,
         rec.volume = PI * r * r * straight + 4.0f / 3.0f * PI * r * r * r;
         break;
     }
-    case ShapeSpec::Kind::Cylinder: {
+    case ShapeDef::Kind::Cylinder: {
         const float r = std::max(std::fabs(spec.radius) * radialScale, MIN_EXTENT);
         const float hh = std::max(std::fabs(spec.height) * axisScale * 0.5f, MIN_EXTENT);
         if (axis == 0)
@@ -411,7 +411,7 @@ bool PhysicsWorld::BuildShape(ColliderRec& rec, int slot, const ShapeSpec& spec,
         rec.volume = PI * r * r * 2.0f * hh;
         break;
     }
-    case ShapeSpec::Kind::ConvexHull: {
+    case ShapeDef::Kind::ConvexHull: {
         if (!spec.points || spec.points->size() < 4)
             break;
         glm::vec3 lo(INFINITY_F), hi(-INFINITY_F);
@@ -469,7 +469,7 @@ void PhysicsWorld::AddObject(ColliderRec& rec, int slot, const btTransform& pose
     rec.object = std::move(o);
 }
 
-void PhysicsWorld::Attach(int slot, int body, const ShapeSpec& spec)
+void PhysicsWorld::Attach(int slot, int body, const ShapeDef& spec)
 {
     ColliderRec& rec = m_colliders[static_cast<size_t>(slot)];
     rec.body = body;
@@ -555,7 +555,7 @@ void PhysicsWorld::UpdateCollider(int slot)
     const bool trigger = c.isTrigger();
     const bool moved = rec.fresh || version != rec.seenVersion;
     const int body = moved || m_resolveAll || !rec.attached ? ResolveBody(c) : rec.body;
-    ShapeSpec spec;
+    ShapeDef spec;
     c.DescribeShape(spec);
     bool rebuild = rec.shapeDirty || rec.fresh;
     glm::vec3 scale = rec.scale;
@@ -570,7 +570,7 @@ void PhysicsWorld::UpdateCollider(int slot)
             RemoveActivePairs(slot); // a solid turned trigger (or back) meets its neighbours anew
         Detach(slot);
         if (rebuild) {
-            if (!BuildShape(rec, slot, spec, scale) && spec.kind == ShapeSpec::Kind::ConvexHull)
+            if (!BuildShape(rec, slot, spec, scale) && spec.kind == ShapeDef::Kind::ConvexHull)
                 Log::Warning("MeshCollider on '" + c.gameObject().Path() +
                              "' has no volume (it needs at least four points that span space); it takes no part in physics");
             rec.scale = scale;
@@ -728,7 +728,7 @@ void PhysicsWorld::RebuildBody(int slot)
         rec.inCompound = false;
         if (!rec.shape)
             continue;
-        ShapeSpec spec;
+        ShapeDef spec;
         rec.collider->DescribeShape(spec);
         rec.local = frame.inverse() * ColliderPose(*rec.collider, spec);
         rec.inCompound = true;

@@ -36,7 +36,7 @@ class Collider;
 class Rigidbody;
 class Transform;
 struct RaycastHit;
-struct ShapeSpec;
+struct ShapeDef;
 
 // World-wide settings; they outlive the world itself.
 struct PhysicsConfig {
@@ -220,11 +220,11 @@ private:
     static bool StopPending();
     btTransform BodyFrame(const BodyRec& r) const;      // from the transform
     btTransform SimulatedFrame(const BodyRec& r) const; // from Bullet
-    bool BuildShape(ColliderRec& rec, int slot, const ShapeSpec& spec, const glm::vec3& signedScale);
-    btTransform ColliderPose(const Collider& c, const ShapeSpec& spec) const; // world
+    bool BuildShape(ColliderRec& rec, int slot, const ShapeDef& spec, const glm::vec3& signedScale);
+    btTransform ColliderPose(const Collider& c, const ShapeDef& spec) const; // world
     int ResolveBody(const Collider& c) const;
     void UpdateCollider(int slot);
-    void Attach(int slot, int body, const ShapeSpec& spec);
+    void Attach(int slot, int body, const ShapeDef& spec);
     void Detach(int slot);
     void AddObject(ColliderRec& rec, int slot, const btTransform& pose);
     void ReaddObject(btCollisionObject& o);

@@ -1,7 +1,7 @@
 #include "engine/physics/SphereCollider.h"
 
 #include "engine/core/Reflect.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDef.h"
 
 namespace eng {
 
@@ -15,9 +15,9 @@ void SphereCollider::Reflect(Fields& f)
     ShapeChanged();
 }
 
-void SphereCollider::DescribeShape(ShapeSpec& out) const
+void SphereCollider::DescribeShape(ShapeDef& out) const
 {
-    out.kind = ShapeSpec::Kind::Sphere;
+    out.kind = ShapeDef::Kind::Sphere;
     out.center = m_center;
     out.radius = m_radius;
 }

@@ -7,7 +7,7 @@
 
 namespace eng {
 
-struct ShapeSpec {
+struct ShapeDef {
     enum class Kind { Box, Sphere, Capsule, Cylinder, ConvexHull };
     Kind kind = Kind::Box;
     glm::vec3 center{0.0f};
