@@ -1,5 +1,7 @@
 #include "ui/UIHandler.h"
 
+#include "ui/PageLookup.h"
+
 #include "app/PzAudioManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -56,13 +58,7 @@ void UIHandler::Start()
         _instanceT = this;
 }
 
-UIPage* UIHandler::GetMenu(const std::type_info& menuType) const
-{
-    for (const auto& ref : m_menus)
-        if (UIPage* page = ref.Get(); page && typeid(*page) == menuType)
-            return page;
-    return nullptr;
-}
+UIPage* UIHandler::GetMenu(const std::type_info& menuType) const { return PageLookup::Find(m_menus, menuType); }
 
 eng::GameObject* UIHandler::GetMenuObj(const std::type_info& menuType) const
 {
@@ -70,13 +66,7 @@ eng::GameObject* UIHandler::GetMenuObj(const std::type_info& menuType) const
     return page ? &page->gameObject() : nullptr;
 }
 
-UIPage* UIHandler::GetCurrMenu() const
-{
-    for (auto it = m_menuStack.rbegin(); it != m_menuStack.rend(); ++it)
-        if (UIPage* page = it->Get())
-            return page;
-    return nullptr;
-}
+UIPage* UIHandler::GetCurrMenu() const { return PageLookup::Top(m_menuStack); }
 
 bool UIHandler::IsCurrMenu(const std::type_info& menuType) const
 {
@@ -84,17 +74,9 @@ bool UIHandler::IsCurrMenu(const std::type_info& menuType) const
     return top && typeid(*top) == menuType;
 }
 
-bool UIHandler::IsMenuShowing(const std::type_info& menuType) const
-{
-    const eng::GameObject* go = GetMenuObj(menuType);
-    return go && go->activeSelf();
-}
+bool UIHandler::IsMenuShowing(const std::type_info& menuType) const { return PageLookup::Shown(m_menus, menuType) == 1; }
 
-bool UIHandler::IsMenuNotShowing(const std::type_info& menuType) const
-{
-    const eng::GameObject* go = GetMenuObj(menuType);
-    return go && !go->activeSelf();
-}
+bool UIHandler::IsMenuNotShowing(const std::type_info& menuType) const { return PageLookup::Shown(m_menus, menuType) == 0; }
 
 bool UIHandler::IsMenuEnabled(const std::type_info& menuType) const
 {

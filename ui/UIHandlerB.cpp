@@ -1,5 +1,7 @@
 #include "ui/UIHandlerB.h"
 
+#include "ui/PageLookup.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "ui/UIPage.h"
@@ -31,13 +33,7 @@ void UIHandlerB::OnDestroy()
         I = nullptr;
 }
 
-UIPage* UIHandlerB::GetMenu(const std::type_info& menuType) const
-{
-    for (const auto& ref : m_menus)
-        if (UIPage* page = ref.Get(); page && typeid(*page) == menuType)
-            return page;
-    return nullptr;
-}
+UIPage* UIHandlerB::GetMenu(const std::type_info& menuType) const { return PageLookup::Find(m_menus, menuType); }
 
 eng::GameObject* UIHandlerB::GetMenuObj(const std::type_info& menuType) const
 {
@@ -45,13 +41,7 @@ eng::GameObject* UIHandlerB::GetMenuObj(const std::type_info& menuType) const
     return page ? &page->gameObject() : nullptr;
 }
 
-UIPage* UIHandlerB::GetCurrMenu() const
-{
-    for (auto it = m_menuStack.rbegin(); it != m_menuStack.rend(); ++it)
-        if (UIPage* page = it->Get())
-            return page;
-    return nullptr;
-}
+UIPage* UIHandlerB::GetCurrMenu() const { return PageLookup::Top(m_menuStack); }
 
 bool UIHandlerB::IsCurrMenu(const std::type_info& menuType) const
 {
@@ -59,17 +49,9 @@ bool UIHandlerB::IsCurrMenu(const std::type_info& menuType) const
     return top && typeid(*top) == menuType;
 }
 
-bool UIHandlerB::IsMenuShowing(const std::type_info& menuType) const
-{
-    const eng::GameObject* go = GetMenuObj(menuType);
-    return go && go->activeSelf();
-}
+bool UIHandlerB::IsMenuShowing(const std::type_info& menuType) const { return PageLookup::Shown(m_menus, menuType) == 1; }
 
-bool UIHandlerB::IsMenuNotShowing(const std::type_info& menuType) const
-{
-    const eng::GameObject* go = GetMenuObj(menuType);
-    return go && !go->activeSelf();
-}
+bool UIHandlerB::IsMenuNotShowing(const std::type_info& menuType) const { return PageLookup::Shown(m_menus, menuType) == 0; }
 
 void UIHandlerB::GiveNextOrder(UIPage& page)
 {

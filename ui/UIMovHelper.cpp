@@ -20,6 +20,20 @@ float UISmoothFactor(float current, float target, float& velocity, float smoothT
                            eng::Time::deltaTime);
 }
 
+void ReadSlidePositions(eng::Transform& element, glm::vec3& shown, glm::vec3& hidden)
+{
+    // Rectangles are laid out lazily: bring this one and the marker up to date first.
+    if (eng::RectTransform* rt = eng::RectTransform::Cast(&element))
+        rt->ForceUpdateRectTransforms();
+    shown = element.localPosition();
+    hidden = shown;
+    if (eng::Transform* marker = element.Find(UIMovHelper::MARKER_OUT)) {
+        if (eng::RectTransform* mrt = eng::RectTransform::Cast(marker))
+            mrt->ForceUpdateRectTransforms();
+        hidden = shown + marker->localPosition();
+    }
+}
+
 void UIMovHelper::Reflect(eng::Fields& f)
 {
     f.Field("m_bHide", m_bHide);
@@ -39,16 +53,7 @@ void UIMovHelper::SetUpPositions()
     if (m_bSetUp)
         return;
     m_bSetUp = true;
-    // Rectangles are laid out lazily: bring this one and the marker up to date first.
-    if (eng::RectTransform* rt = eng::RectTransform::Cast(&transform()))
-        rt->ForceUpdateRectTransforms();
-    m_vOrgPosition = transform().localPosition();
-    m_vOrgHidePosition = m_vOrgPosition;
-    if (eng::Transform* marker = transform().Find(MARKER_OUT)) {
-        if (eng::RectTransform* mrt = eng::RectTransform::Cast(marker))
-            mrt->ForceUpdateRectTransforms();
-        m_vOrgHidePosition = m_vOrgPosition + marker->localPosition();
-    }
+    ReadSlidePositions(transform(), m_vOrgPosition, m_vOrgHidePosition);
 }
 
 void UIMovHelper::OnUpdate()

@@ -41,3 +41,6 @@ public:
 // time of 0 or less (a time scale of 0) lands on the target at once, since a paused
 // frame has no delta time to move by.
 float UISmoothFactor(float current, float target, float& velocity, float smoothTime);
+// A slide's shown position (the element's own) and hidden position (offset by its
+// child "markerOut", when it has one), read after bringing the layout up to date.
+void ReadSlidePositions(eng::Transform& element, glm::vec3& shown, glm::vec3& hidden);

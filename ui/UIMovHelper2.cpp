@@ -26,16 +26,7 @@ void UIMovHelper2::SetUpPositions()
     if (m_bSetUp)
         return;
     m_bSetUp = true;
-    // Rectangles are laid out lazily: bring this one and the marker up to date first.
-    if (eng::RectTransform* rt = eng::RectTransform::Cast(&transform()))
-        rt->ForceUpdateRectTransforms();
-    m_vOrgPosition = transform().localPosition();
-    m_vOrgHidePosition = m_vOrgPosition;
-    if (eng::Transform* marker = transform().Find(UIMovHelper::MARKER_OUT)) {
-        if (eng::RectTransform* mrt = eng::RectTransform::Cast(marker))
-            mrt->ForceUpdateRectTransforms();
-        m_vOrgHidePosition = m_vOrgPosition + marker->localPosition();
-    }
+    ReadSlidePositions(transform(), m_vOrgPosition, m_vOrgHidePosition);
 }
 
 void UIMovHelper2::Update()

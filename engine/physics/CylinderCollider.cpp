@@ -7,23 +7,10 @@ namespace eng {
 
 ENG_REGISTER_COMPONENT(CylinderCollider)
 
-void CylinderCollider::Reflect(Fields& f)
-{
-    Collider::Reflect(f);
-    f.Field("center", m_center);
-    f.Field("radius", m_radius);
-    f.Field("height", m_height);
-    f.Field("direction", m_direction);
-    ShapeChanged();
-}
-
 void CylinderCollider::DescribeShape(ShapeDef& out) const
 {
+    DescribeAxis(out);
     out.kind = ShapeDef::Kind::Cylinder;
-    out.center = m_center;
-    out.radius = m_radius;
-    out.height = m_height;
-    out.direction = m_direction;
 }
 
 } // namespace eng
