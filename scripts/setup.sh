@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libglm-dev nlohmann-json3-dev
   libstb-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core sqlite3 openssl
+  fonts-quicksand fonts-dejavu-core sqlite3 openssl
   xvfb xauth libgl1-mesa-dri libegl-dev
 )
 

@@ -1,6 +1,9 @@
 #include "gameplay/level/PzGameManager.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+
+#include <string>
 
 namespace Pz {
 
@@ -10,6 +13,21 @@ void PzGameManager::OnDestroy()
 {
     if (I.Get() == this)
         I = nullptr;
+}
+
+bool PzGameManager::ShowVideoAds(int p, int extraData)
+{
+    m_videoAdsPosition = -1;
+    m_videoAdsExtraData = -1;
+    m_timeSinceFinished = 0.0f;
+    if (!IsRewardVideoLoaded()) {
+        eng::Log::Info("reward video " + std::to_string(p) + " (" + std::to_string(extraData) + "): none loaded");
+        return false;
+    }
+    m_waittingForVideo = true;
+    m_videoAdsPosition = p;
+    m_videoAdsExtraData = extraData;
+    return true;
 }
 
 void PzGameManager::Reflect(eng::Fields& f)

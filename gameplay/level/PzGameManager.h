@@ -18,6 +18,12 @@ public:
 
     bool IsShowingAds() const { return m_waittingForVideo; }
 
+    // Whether the ad handler has a reward video ready. No ad handler exists yet, so
+    // never; pages show their video buttons only when this holds.
+    static bool IsRewardVideoLoaded() { return false; }
+    // Starts a reward video for place p; false when none could be shown.
+    virtual bool ShowVideoAds(int p, int extraData);
+
     void Awake() override;
     void OnDestroy() override;
     void Reflect(eng::Fields& f) override;

@@ -1,0 +1,67 @@
+#pragma once
+// SpriteAtlas: every sprite the interface draws, in one RGBA8 texture with premultiplied
+// alpha. Sprites come from two sources under the asset folder:
+//   - Sprites/*.json: shapes drawn at load time from signed distance functions (rounded
+//     rectangles, circles, rings, icons), named "ui/...";
+//   - Icons/*.png: pictures made by the thumbnail tool, named by file stem
+//     ("icon_char_3").
+// Building fills eng::SpriteCatalog with each sprite's size, border and pivot, so that
+// layout (native sizes, nine-slicing) is the same with and without a GPU. Headless runs
+// build the catalog only (no pixels).
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+struct AtlasRegion {
+    glm::vec2 uvMin{0.0f}; // texture coordinates of the sprite's bottom-left corner
+    glm::vec2 uvMax{0.0f}; // and of its top-right corner (v grows upwards)
+    glm::ivec2 size{0};    // sprite size in pixels (the catalog's size)
+    glm::vec4 border{0.0f}; // nine-slice border in pixels: left, bottom, right, top
+};
+
+class SpriteAtlas {
+public:
+    // Builds the atlas from assetsRoot ("Sprites" and "Icons" below it). With
+    // withPixels false only the catalog and the regions are made. Errors (a broken
+    // sprite file, an unreadable icon) are logged naming the file and the sprite; the
+    // other sprites are still built. Returns false when anything failed.
+    bool Build(const std::string& assetsRoot, bool withPixels);
+
+    // The region of a sprite, or nullptr. A name "base#l,b,r,t" (a run-time border
+    // given by UIScalable) finds the region of "base".
+    const AtlasRegion* Find(std::string_view name) const;
+    // A small fully opaque white area, for untextured quads.
+    const AtlasRegion& White() const { return m_white; }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Rows bottom-up (GL order), 4 bytes a pixel, premultiplied alpha. Empty when built
+    // without pixels.
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Grows with every Build, so a back end knows when to upload again.
+    uint32_t version() const { return m_version; }
+
+    // Names of the inline sprites of rich text: "<sprite=N>" draws entry N
+    // ("ui/diamond" is entry 0).
+    const std::vector<std::string>& inlineSprites() const { return m_inlineSprites; }
+
+    // The atlas the game uses.
+    static SpriteAtlas& Shared();
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint8_t> m_pixels;
+    std::unordered_map<std::string, AtlasRegion> m_regions;
+    AtlasRegion m_white;
+    std::vector<std::string> m_inlineSprites;
+    uint32_t m_version = 0;
+};
+
+} // namespace eng
