@@ -1,0 +1,34 @@
+#pragma once
+// SkinNode: one bottle skin cell of the skins page: its icon (a black silhouette while
+// locked), lock frame, tick when in use, question mark for a locked item without a
+// price, "new" label after a purchase, and the recap image of owned skins.
+#include "data/SkinCondition.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+class GameObject;
+class Image;
+} // namespace eng
+
+class SkinNode : public eng::Behaviour {
+public:
+    int m_id = 0;
+    eng::Ref<eng::Image> m_icon;
+    eng::Ref<eng::Image> m_frameImage;
+    eng::Ref<eng::GameObject> m_tickIcon;
+    eng::Ref<eng::GameObject> m_lockFrame;
+    SkinCondition m_contidion;
+    eng::Ref<eng::GameObject> m_newUnlockedText;
+    eng::Ref<eng::GameObject> m_questionMark;
+    eng::Ref<eng::Image> m_recapImage;
+
+    void Reflect(eng::Fields& f) override;
+
+    void SetCondition(const SkinCondition& c);
+    void SetNewUnlocked();
+    void UpdateCondition() { SetCondition(m_contidion); }
+    const SkinCondition& GetCondition() const { return m_contidion; }
+    bool IsUnlocked() const;
+    bool IsUsing() const;
+};

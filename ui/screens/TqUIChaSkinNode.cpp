@@ -1,0 +1,41 @@
+#include "ui/screens/TqUIChaSkinNode.h"
+
+#include "data/UserData.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/ui/Image.h"
+
+ENG_REGISTER_COMPONENT(TqUIChaSkinNode)
+
+namespace {
+void SetActive(const eng::Ref<eng::GameObject>& go, bool on)
+{
+    if (eng::GameObject* g = go.Get())
+        g->SetActive(on);
+}
+} // namespace
+
+void TqUIChaSkinNode::Reflect(eng::Fields& f)
+{
+    f.Field("m_id", m_id);
+    f.Field("m_pic", m_pic);
+    f.Field("m_tickIcon", m_tickIcon);
+    f.Field("m_questionMark", m_questionMark);
+    f.Field("m_skin", m_skin);
+}
+
+void TqUIChaSkinNode::SetSkin(const CharacterSkin& c)
+{
+    m_skin = c;
+    const bool unlocked = IsUnlocked();
+    if (eng::Image* pic = m_pic.Get()) {
+        pic->SetSprite(c.icon);
+        pic->SetColor(unlocked ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+    SetActive(m_tickIcon, IsUsing());
+    SetActive(m_questionMark, !unlocked && c.coins == 0);
+}
+
+bool TqUIChaSkinNode::IsUnlocked() const { return UserData::IsCharacterOwned(m_id); }
+
+bool TqUIChaSkinNode::IsUsing() const { return UserData::GetCurrCharacter() == m_id; }

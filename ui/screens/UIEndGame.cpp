@@ -1,0 +1,57 @@
+#include "ui/screens/UIEndGame.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/ui/Button.h"
+#include "gameplay/level/PzGameManager.h"
+#include "gameplay/level/TqGameManager.h"
+
+ENG_REGISTER_COMPONENT(UIEndGame)
+
+namespace {
+void SetActive(const eng::Ref<eng::GameObject>& go, bool on)
+{
+    if (eng::GameObject* g = go.Get())
+        g->SetActive(on);
+}
+} // namespace
+
+void UIEndGame::Reflect(eng::Fields& f)
+{
+    UIPage::Reflect(f);
+    f.Field("m_noCoinHolder", m_noCoinHolder);
+    f.Field("m_claimHolder", m_claimHolder);
+    f.Field("m_claimX5Holder", m_claimX5Holder);
+}
+
+void UIEndGame::ShowUI(bool haveCoin)
+{
+    SetActive(m_noCoinHolder, false);
+    SetActive(m_claimHolder, false);
+    SetActive(m_claimX5Holder, false);
+    if (!haveCoin)
+        SetActive(m_noCoinHolder, true);
+    else if (Pz::PzGameManager::IsRewardVideoLoaded())
+        SetActive(m_claimX5Holder, true);
+    else
+        SetActive(m_claimHolder, true);
+    Enable(true);
+}
+
+void UIEndGame::OnButtonClicked(eng::Button& button)
+{
+    UIPage::OnButtonClicked(button);
+    if (IsName(button, "ClaimButton")) {
+        Close();
+    } else if (IsName(button, "ClaimX5Button")) {
+        if (Pz::PzGameManager* gm = Pz::PzGameManager::I.Get())
+            gm->ShowVideoAds(TqGameManager::x5Coins, -1);
+        Close();
+    }
+}
+
+void UIEndGame::Close()
+{
+    Enable(false);
+    Show(false);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// UISettings: the modal settings pop-up with the vibration and sound switches. Its
+// backdrop "DarkPanel" is a button that closes it.
+#include "ui/UIPage.h"
+
+namespace eng {
+class GameObject;
+}
+
+class UISettings : public UIPage {
+public:
+    eng::Ref<eng::GameObject> m_vibrateOffIcon;
+    eng::Ref<eng::GameObject> m_soundOffIcon;
+
+    void Reflect(eng::Fields& f) override;
+    void OnEnable() override;
+    bool IsModalUI() const override { return true; }
+    void OnButtonClicked(eng::Button& button) override;
+
+    // Shows each off-slash exactly while its switch is off.
+    void UpdateIcons();
+    // Shared with the character choice: flips sound, stores it and pauses all audio while off.
+    static void ToggleSound();
+};
