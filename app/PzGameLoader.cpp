@@ -6,6 +6,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "text/theLocalizer.h"
+#include "ui/UIHandler.h"
 
 namespace Pz {
 
@@ -35,6 +36,13 @@ void PzGameLoader::Awake()
     if (!GA_hasInitializeBeenCalled)
         GA_hasInitializeBeenCalled = true;
     theLocalizer::Initialize();
+    // The page manager persists: a loader entered again finds it and makes no second one.
+    if (!UIHandler::I()) {
+        if (eng::GameObject* prefab = UIPrefab.Get())
+            eng::Instantiate(*prefab);
+        else
+            eng::Log::Warning("PzGameLoader on \"" + gameObject().name() + "\": no UIPrefab; the game runs without pages");
+    }
 }
 
 void PzGameLoader::OnDestroy()

@@ -1,5 +1,6 @@
 #pragma once
-// PzLogoHandler: the logo scene's component; names the scene that follows the logo.
+// PzLogoHandler: the logo scene's component; moves on to the scene that follows the logo
+// through the black fade.
 #include "engine/core/Component.h"
 
 #include <string>
@@ -11,6 +12,8 @@ public:
     std::string m_nextScene = "IngameScene";
 
     void Reflect(eng::Fields& f) override;
+    // Fades over to m_nextScene at twice the normal speed.
+    void Start() override;
 };
 
 } // namespace Pz

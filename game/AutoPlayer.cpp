@@ -15,9 +15,13 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/UIHandler.h"
+#include "ui/UIPage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -51,6 +55,17 @@ float HalfWidth(const eng::Transform& t)
     glm::vec2 lo, hi;
     return ScreenRect(t, lo, hi) ? 0.5f * std::min(hi.x - lo.x, hi.y - lo.y) : 0.0f;
 }
+
+// What a player answers on the pages met in play, in order of preference: the gift,
+// the unlocked item, the end-of-level claim, a notice, and the way back from the skins
+// page a gift opened. The character choice is answered first by a cell, then by its
+// confirmation.
+constexpr std::string_view PAGE_ANSWERS[] = {"CollectButton", "UseItButton", "ClaimButton", "GotItButton",
+                                             "BackButton"};
+constexpr std::string_view CHARACTER_CELL = "CharacterButton";
+constexpr std::string_view CHARACTER_CONFIRM = "SelectedButton";
+// A page takes touches once it is nearly shown; the bot waits until it is all there.
+constexpr float PAGE_SHOWN = 0.99f;
 
 glm::vec2 ScreenSize()
 {
@@ -128,6 +143,8 @@ void AutoPlayer::Observe()
         m_status = "waiting for the game scene to settle";
         return;
     }
+    if (HandlePages())
+        return;
     if (HandleTutorial())
         return;
     const TqTargetMov* aim = lm->m_targetMov.Get();
@@ -138,6 +155,98 @@ void AutoPlayer::Observe()
     m_phase = Phase::Idle;
     m_samples.clear();
     HandleHome();
+}
+
+// The open pages, topmost first, down to the first modal one (nothing below it takes
+// touches): a page with an answer is answered; a modal page without one is waited on.
+bool AutoPlayer::HandlePages()
+{
+    const UIHandler* pages = UIHandler::I();
+    if (!pages) {
+        m_characterPickedOn = nullptr;
+        return false;
+    }
+    using Shown = std::pair<std::string, glm::vec2>;
+    for (const auto& ref : pages->ActivedMenus()) {
+        const UIPage* page = ref.Get();
+        if (!page || !page->gameObject().activeInHierarchy() || !page->IsEnabled() || page->m_dontUseRaycaster)
+            continue;
+        std::vector<Shown> shown;
+        for (const auto& b : page->m_buttons) {
+            const eng::Button* button = b.Get();
+            glm::vec2 lo, hi;
+            if (!button || !button->isActiveAndEnabled() || !button->IsInteractable() ||
+                !ScreenRect(button->transform(), lo, hi) || hi.x <= lo.x || hi.y <= lo.y)
+                continue;
+            shown.emplace_back(button->gameObject().name(), 0.5f * (lo + hi));
+        }
+        const auto named = [&](std::string_view name) -> const Shown* {
+            for (const Shown& s : shown)
+                if (s.first == name)
+                    return &s;
+            return nullptr;
+        };
+        std::vector<const Shown*> cells;
+        for (const Shown& s : shown)
+            if (s.first.rfind(CHARACTER_CELL, 0) == 0)
+                cells.push_back(&s);
+
+        const Shown* answer = nullptr;
+        const Shown* confirm = named(CHARACTER_CONFIRM);
+        if (!cells.empty() && confirm) {
+            if (m_characterPickedOn == page) {
+                answer = confirm;
+            } else {
+                answer = named(m_pageButton); // the cell chosen earlier, still settling
+                if (!answer || answer->first.rfind(CHARACTER_CELL, 0) != 0)
+                    answer = cells[std::min(cells.size() - 1, static_cast<size_t>(NextUniform() * cells.size()))];
+            }
+        } else {
+            for (std::string_view name : PAGE_ANSWERS)
+                if ((answer = named(name)))
+                    break;
+        }
+        if (answer) {
+            m_status = "page \"" + page->gameObject().name() + "\": pressing " + answer->first;
+            if (page->TransitionFactor() < PAGE_SHOWN || eng::Time::frameCount - m_lastPagePress < PAGE_PRESS_GAP)
+                return true;
+            if (PressPageButton(answer->first, answer->second) && answer != confirm && confirm)
+                m_characterPickedOn = page;
+            return true;
+        }
+        if (page->IsModalUI()) {
+            m_status = "page \"" + page->gameObject().name() + "\" is open with nothing to answer";
+            return true;
+        }
+    }
+    m_characterPickedOn = nullptr;
+    return false;
+}
+
+// Presses once the button has stood still since the last frame.
+bool AutoPlayer::PressPageButton(const std::string& name, const glm::vec2& centre)
+{
+    const int frame = eng::Time::frameCount;
+    const bool settled =
+        name == m_pageButton && m_pageButtonFrame == frame - 1 && glm::length(centre - m_pageButtonPos) < 0.5f;
+    m_pageButton = name;
+    m_pageButtonPos = centre;
+    m_pageButtonFrame = frame;
+    if (!settled)
+        return false;
+    Press(centre);
+    m_lastPagePress = frame;
+    m_pageButtonFrame = -10;
+    return true;
+}
+
+// A finger on the control: down now, up a few frames later.
+void AutoPlayer::Press(const glm::vec2& centre)
+{
+    eng::Input::QueuePointer({eng::PointerPhase::Down, centre, 1});
+    m_releasePos = centre;
+    m_releaseAtFrame = eng::Time::frameCount + 3;
+    ++m_taps;
 }
 
 // While the tutorial canvas is up the hand plays the taps; the bot waits for the
@@ -168,11 +277,7 @@ bool AutoPlayer::HandleTutorial()
         glm::vec2 lo, hi;
         if (!ScreenRect(button->transform(), lo, hi) || hi.x <= lo.x || hi.y <= lo.y)
             continue;
-        const glm::vec2 centre = 0.5f * (lo + hi);
-        eng::Input::QueuePointer({eng::PointerPhase::Down, centre, 1});
-        m_releasePos = centre;
-        m_releaseAtFrame = eng::Time::frameCount + 3;
-        ++m_taps;
+        Press(0.5f * (lo + hi));
         m_status = "pressing the tutorial's end control";
         return true;
     }

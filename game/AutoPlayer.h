@@ -2,7 +2,8 @@
 // AutoPlayer: a bot that plays through the real input path. Once per frame, after
 // rendering, it looks at what a player sees (the aim marker, the target circles and
 // their rings, the guide line shown after the first stop, the home view, visible
-// buttons of the tutorial canvas) and queues pointer events for the next frame. It
+// buttons of the tutorial canvas and of the open pages) and queues pointer events for
+// the next frame. It
 // never calls game code and never reads the game's decisions. Scene objects are only
 // located through the scene's references; from them it reads screen positions and
 // visible state.
@@ -41,6 +42,7 @@ public:
     static constexpr int PLAY_TAP_INTERVAL = 20; // frames between starting taps
     static constexpr int SETTLE_FRAMES = 20;     // frames a game scene shows before a tap
     static constexpr int RETRY_FRAMES = 60;      // frames a stop may show no effect
+    static constexpr int PAGE_PRESS_GAP = 12;    // frames between two presses on pages
 
 private:
     enum class Phase { Idle, SweepX, TappedX, SweepY, TappedY, Done };
@@ -60,6 +62,9 @@ private:
 
     eng::Routine Watch();
     void Observe();
+    bool HandlePages();
+    bool PressPageButton(const std::string& name, const glm::vec2& centre);
+    void Press(const glm::vec2& centre);
     bool HandleTutorial();
     void HandleHome();
     void HandleAim();
@@ -94,6 +99,13 @@ private:
     int m_releaseAtFrame = -1;   // pending release of a button press
     glm::vec2 m_releasePos{0.0f};
     int m_handShows = 0;         // appearances of the tutorial hand seen
+    // Pages: the button about to be pressed must stand still for a frame (panels slide
+    // in); the character choice is answered by a cell, then by its confirmation.
+    std::string m_pageButton;
+    glm::vec2 m_pageButtonPos{0.0f};
+    int m_pageButtonFrame = -10;
+    int m_lastPagePress = -1000;
+    const void* m_characterPickedOn = nullptr; // the choice page a cell was pressed on
     bool m_handWasShown = false;
 
     int m_aims = 0;

@@ -30,8 +30,11 @@ void RunReport::Frame(float seconds)
     ++m_frames;
     // The manager of the attempt is gone by the time the next game scene reports in,
     // so the end of its level is noted while it is still there.
-    if (const TqLevelManager* lm = TqLevelManager::I.Get(); lm && m_attempt && lm->IsFinished())
-        m_finishedSeen = true;
+    if (const TqLevelManager* lm = TqLevelManager::I.Get(); lm && m_attempt) {
+        m_levelSeen = true;
+        if (lm->IsFinished())
+            m_finishedSeen = true;
+    }
 }
 
 void RunReport::OnSceneLoaded(const std::string& name)
@@ -48,11 +51,14 @@ void RunReport::OnSceneLoaded(const std::string& name)
         Emit("level " + std::to_string(m_levelAtStart + 1) + (won ? " won" : " lost") + " score " +
              std::to_string(score) + " diamonds " + std::to_string(UserData::GetDiamonds()) + " frames " +
              std::to_string(frame - m_attemptStartFrame));
-    } else if (m_attempt) {
+    } else if (m_attempt && m_levelSeen) {
+        // A game scene without a level (after a replay) hands over to the level
+        // loader's scene at once; that bounce is no attempt.
         eng::Log::Warning("run report: the game scene was reloaded before its level ended; the attempt starts again");
     }
     m_attempt = true;
     m_finishedSeen = false;
+    m_levelSeen = false;
     m_levelAtStart = UserData::GetCurrLevel();
     m_attemptStartFrame = frame;
 }

@@ -48,6 +48,7 @@ private:
     int m_lastEndFrame = 0;
 
     bool m_attempt = false;       // a game scene is up
+    bool m_levelSeen = false;     // its level manager took a level over
     bool m_finishedSeen = false;  // its level has ended (win or loss sequence running)
     int m_levelAtStart = 0;
     int m_attemptStartFrame = 0;

@@ -11,8 +11,8 @@ Both scenes hold, in this order (objects wake in hierarchy order, and the camera
 must be awake before the level manager jumps it to the level's home pose): the camera
 rig with its markers, the aim canvas, the character holder with the three models, the
 markers the character and the aim point follow, the effects, the grab hand, the
-in-level interface, the event system and the level manager with the game manager and
-the resources table.
+in-level interface (with the diamond counter), the floating score texts, the event
+system and the level manager with the game manager and the resources table.
 
 Run it after changing the layout:  python3 assets/scenes/make_game_scenes.py
 """
@@ -143,7 +143,7 @@ def camera_rig():
         "m_cameraCenterMarker": "CameraRig/CameraView/MainCamera/CenterMarker",
         "m_cameraEndGameCoinMarker": "CameraRig/CameraView/MainCamera/EndGameCoinMarker",
         "m_coinMarker": "CameraRig/CameraView/MainCamera/CoinMarker",
-        "m_uiCoinMarker": "HUD/TopUI/DiamondCounter/CoinMarker",
+        "m_uiCoinMarker": "HUD/DiamondCounter/CoinMarker",
     }
     camera = obj("MainCamera", tag="MainCamera",
                  position=HOME_VIEW["LocalPos"], rotation=HOME_VIEW["LocalAngle"],
@@ -226,15 +226,18 @@ def bar(name, fill_colour, pos, size, anchor=(0.5, 1.0)):
 
 
 def hud():
+    # The balance stays up through the end of a level (the top interface does not): the
+    # end-of-level diamonds fly to it and the payout waits for its count-up.
+    counter = ui("DiamondCounter", anchor_min=(1, 1), pos=(-200, -110), size=(300, 100),
+                 components=[{"type": "UIDiamondText", "m_text": "HUD/DiamondCounter/Count"}],
+                 children=[
+                     # The diamonds in play fly to this point's place in the world: the
+                     # icon at the start of the left-aligned count.
+                     ui("CoinMarker", anchor_min=(0, 0.5), pos=(45, 0), size=(10, 10)),
+                     ui("Count", anchor_min=(0, 0), anchor_max=(1, 1), pos=(5, 0), size=(-10, 0),
+                        components=[text("<sprite=0><size=90%>0</size>", 64, alignment=3, rich=True, bold=True)]),
+                 ])
     top = ui("TopUI", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), children=[
-        ui("DiamondCounter", anchor_min=(1, 1), pos=(-200, -110), size=(300, 100), children=[
-            ui("Icon", anchor_min=(0, 0.5), pos=(50, 0), size=(80, 80),
-               components=[image("ui/diamond", "#5CF2FF")]),
-            # The diamonds in play fly to this point's place in the world.
-            ui("CoinMarker", anchor_min=(0, 0.5), pos=(50, 0), size=(10, 10)),
-            ui("Count", anchor_min=(0, 0), anchor_max=(1, 1), pos=(40, 0), size=(-80, 0),
-               components=[text("0", 60, alignment=5, bold=True)]),
-        ]),
         ui("BestScoreText", anchor_min=(0.5, 1), pos=(0, -260), size=(800, 80),
            components=[text("best: 0", 54, "#FFF3C4")]),
         ui("NewRecordText", anchor_min=(0.5, 1), pos=(0, -350), size=(900, 80), active=False,
@@ -333,7 +336,7 @@ def hud():
                            {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920],
                             "screenMatchMode": 0, "matchWidthOrHeight": 0.0},
                            {"type": "GraphicRaycaster"}],
-               children=[top, hud_panel, env, win, lose, lives, tut]) | {"transform": {"type": "RectTransform"}}
+               children=[top, counter, hud_panel, env, win, lose, lives, tut]) | {"transform": {"type": "RectTransform"}}
 
 
 def level_manager(first_level):
@@ -355,7 +358,9 @@ def level_manager(first_level):
         "m_winPanel": "HUD/WinPanel",
         "m_losePanel": "HUD/LosePanel",
         "m_winEffect": "Effects/WinConfetti",
-        "m_diamondText": "HUD/TopUI/DiamondCounter",
+        "m_diamondText": "HUD/DiamondCounter",
+        "m_diamondUI": "HUD/DiamondCounter",
+        "m_textPopupHandler": "TextPopups",
         "m_tutCanvas": "HUD/TutCanvas",
         "m_lvlSlider": "HUD/HudPanel/LevelSlider",
         "m_bonusBar": "HUD/HudPanel/BonusBar",
@@ -381,7 +386,9 @@ def level_manager(first_level):
 
 
 def scene(first_level):
+    # The floating score texts draw over the in-level interface.
     objects = [camera_rig(), aim_canvas(), player_holder()] + markers() + [effects(), grab_hand(), hud(),
+                                                                        obj("TextPopups", template="UIs/TextPopups"),
                                                                         obj("EventSystem",
                                                                             components=[{"type": "EventSystem"}])]
     if first_level:

@@ -21,6 +21,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextGraphic.h"
+#include "ui/PzTextPopupHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -647,6 +648,10 @@ eng::Routine TqTargetMov::OnMissed(std::string missed)
     if (eng::TextGraphic* label = m_missedText.Get()) {
         label->gameObject().SetActive(true);
         label->SetText(missed);
+    } else if (Pz::PzTextPopupHandler* popups = Pz::PzTextPopupHandler::I.Get()) {
+        // Without a label of its own the aim shows the word as a floating text.
+        if (const eng::Transform* marker = m_target.Get())
+            popups->ShowText(glm::vec3(glm::vec2(marker->position()), 0.0f), missed, MISSED_POPUP_SPEED);
     }
     SetMarkerColour(MARKER_WRONG);
     co_await eng::WaitForSeconds(0.5f);

@@ -39,6 +39,7 @@ public:
     static constexpr float MISS_PHASE = 1.5f;
     static constexpr int SKIP_FRAMES = 2;
     static constexpr const char* MISSED_TEXT = "MISSED";
+    static constexpr float MISSED_POPUP_SPEED = 35.0f; // rise of the floating "MISSED" without a label
 
     eng::Ref<eng::Transform> m_target;
     eng::Ref<eng::Image> m_targetImage;

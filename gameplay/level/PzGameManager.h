@@ -5,11 +5,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+#include <string>
+
 namespace Pz {
 
 class PzGameManager : public eng::Behaviour {
 public:
     static inline eng::Ref<PzGameManager> I;
+
+    static constexpr const char* ADS_NOT_AVAILABLE = "ADS NOT AVAILABLE!";
+    static constexpr const char* GOT_IT = "GOT IT";
 
     int m_videoAdsPosition = -1;  // place of the pending reward video, or -1
     int m_videoAdsExtraData = -1; // the value that goes with it, or -1
@@ -21,12 +26,17 @@ public:
     // Whether the ad handler has a reward video ready. No ad handler exists yet, so
     // never; pages show their video buttons only when this holds.
     static bool IsRewardVideoLoaded() { return false; }
-    // Starts a reward video for place p; false when none could be shown.
+    // Starts a reward video for place p; false when none could be shown (the text
+    // pop-up then says so, when it exists).
     virtual bool ShowVideoAds(int p, int extraData);
 
     void Awake() override;
     void OnDestroy() override;
     void Reflect(eng::Fields& f) override;
+
+protected:
+    // The "ADS NOT AVAILABLE!" notice with that button text, when the pop-up exists.
+    static void ShowNotice(const std::string& buttonText);
 };
 
 } // namespace Pz

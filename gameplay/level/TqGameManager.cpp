@@ -67,6 +67,14 @@ std::optional<std::string> TqGameManager::GetNumberCharacterUnlockedString()
     return Format(UNLOCKED_FORMAT, owned, all);
 }
 
+bool TqGameManager::ShowVideoAds(int p, int extraData)
+{
+    const bool shown = PzGameManager::ShowVideoAds(p, extraData);
+    if (!shown)
+        ShowNotice(OK);
+    return shown;
+}
+
 void TqGameManager::Awake()
 {
     PzGameManager::Awake();

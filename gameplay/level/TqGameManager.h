@@ -15,6 +15,7 @@ public:
     enum VideoPlace : int { FreeCoins = 0, x5Coins = 1 };
 
     static constexpr const char* UNLOCKED_FORMAT = "{0}/{1}";
+    static constexpr const char* OK = "OK";
 
     static inline eng::Ref<TqGameManager> I;
 
@@ -27,6 +28,9 @@ public:
     static std::optional<std::string> GetCurrCharacterIcon();
     // "{owned}/{all}" over the characters of the table.
     static std::optional<std::string> GetNumberCharacterUnlockedString();
+
+    // The base's request; when it fails the notice shows the button "OK".
+    bool ShowVideoAds(int p, int extraData) override;
 
     void Awake() override;
     void OnDestroy() override;

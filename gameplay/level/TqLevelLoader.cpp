@@ -9,6 +9,7 @@
 #include "gameplay/level/TqLevelChecker.h"
 #include "gameplay/level/TqLevelEntity.h"
 #include "gameplay/level/TqLevelResources.h"
+#include "ui/FadeOutScreen.h"
 
 #include <algorithm>
 #include <vector>
@@ -80,11 +81,17 @@ bool TqLevelLoader::CheckLevel()
 
 namespace {
 
-// The fade overlay's calls (FadeOutScreen: alpha 1, then BeginFade(-1, 2)). The overlay
-// lives in the ui library, which gameplay does not link yet; until then the loader
-// scene cuts without the fade.
-void FadeScreenToBlack() {}
-void FadeScreenBackToClear() {}
+void FadeScreenToBlack()
+{
+    if (FadeOutScreen* fade = FadeOutScreen::Instance())
+        fade->Reset(1.0f);
+}
+
+void FadeScreenBackToClear()
+{
+    if (FadeOutScreen* fade = FadeOutScreen::Instance())
+        fade->BeginFade(-1, 2.0f);
+}
 
 std::vector<std::string> LevelProblems(const TqLevelEntity& level)
 {

@@ -44,11 +44,22 @@
 #include "gameplay/objects/TqParticleHelper.h"
 #include "gameplay/objects/TqRandomObjView.h"
 #include "motion/CombineEffect.h"
+#include "ui/FadeOutScreen.h"
+#include "ui/PzEventSysHandler.h"
+#include "ui/PzTextPopupHandler.h"
+#include "ui/UIHandler.h"
+#include "ui/screens/UICharacterSelect.h"
+#include "ui/screens/UIDailyRewardList.h"
+#include "ui/screens/UIDiamondText.h"
+#include "ui/screens/UIEndGame.h"
+#include "ui/screens/UIHome.h"
+#include "ui/screens/UIUnlockSkin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -147,8 +158,19 @@ std::string NumberedSound(const char* id, int count)
 // press lands on and clears the selection on any other press).
 bool PressTouchedNoUI()
 {
+    if (Pz::PzEventSysHandler* handler = Pz::PzEventSysHandler::I.Get())
+        return handler->IsDoNotClickedAnyObject();
     eng::EventSystem* es = eng::EventSystem::current();
     return !es || es->currentSelectedGameObject() == nullptr;
+}
+
+// One warning per subject and run: a missing page or widget is reported, not repeated
+// every attempt.
+void WarnOnce(const std::string& subject, const std::string& message)
+{
+    static std::set<std::string> warned;
+    if (warned.insert(subject).second)
+        eng::Log::Warning(message);
 }
 
 } // namespace
@@ -226,10 +248,16 @@ void TqLevelManager::Start()
     if (I.Get() != this)
         return;
     m_needSPawnBottle = true;
+    // Every level fades in from black.
+    if (FadeOutScreen* fade = FadeOutScreen::Instance()) {
+        fade->Reset(1.0f);
+        fade->BeginFade(-1, 1.0f);
+    }
     TqLevelEntity* level = m_currLevel.Get();
     if (!level)
         return;
     level->transform().SetParent(&transform(), true);
+    OpenHomePage();
     level->SetLevelUp(this);
     level->OnGameStart();
 
@@ -247,10 +275,54 @@ void TqLevelManager::DailyCheck()
 {
     if (UserData::GetCurrCharacter() != -1 && m_firstGame)
         return;
-    // The character choice and daily reward pages come with the screens; the check
-    // itself (first character, consecutive days, last day) runs now.
-    if (DailyReward::Check() == DailyCheckResult::ChooseCharacter)
+    switch (DailyReward::Check()) {
+    case DailyCheckResult::ChooseCharacter:
         m_firstGame = true;
+        if (UIPage* choice = FindPage<UICharacterSelect>())
+            choice->Enable(true);
+        break;
+    case DailyCheckResult::OpenReward:
+        OpenDailyPage();
+        break;
+    case DailyCheckResult::None:
+        break;
+    }
+}
+
+UIPage* TqLevelManager::FindPage(const std::type_info& type)
+{
+    UIHandler* pages = UIHandler::I();
+    if (!pages) {
+        WarnOnce("UIHandler", "level manager: no page manager; the level runs without its pages");
+        return nullptr;
+    }
+    UIPage* page = pages->GetMenu(type);
+    if (!page) {
+        // The compiler's name of a plain class is its length, then the name.
+        std::string name = type.name();
+        name.erase(0, name.find_first_not_of("0123456789"));
+        WarnOnce(name, "level manager: the page manager holds no " + name + " page");
+    }
+    return page;
+}
+
+void TqLevelManager::OpenHomePage()
+{
+    UIHandler* pages = UIHandler::I();
+    if (!pages)
+        return;
+    pages->HideAllMenus();
+    if (UIPage* home = FindPage<UIHome>())
+        pages->GotoMenu(home, false);
+}
+
+void TqLevelManager::OpenDailyPage()
+{
+    UIDailyRewardList* daily = UIDailyRewardList::I.Get();
+    if (!daily)
+        daily = FindPage<UIDailyRewardList>(); // not created yet: inactive in its file
+    if (daily)
+        daily->Enable(true);
 }
 
 void TqLevelManager::OnDestroy()
@@ -403,7 +475,11 @@ void TqLevelManager::HomeStep()
         OnGameStart();
 }
 
-bool TqLevelManager::HaveModalPage() const { return false; } // pages come with the screens
+bool TqLevelManager::HaveModalPage() const
+{
+    const UIHandler* pages = UIHandler::I();
+    return pages && pages->HaveModalNode();
+}
 
 void TqLevelManager::FinishedStep()
 {
@@ -574,6 +650,8 @@ void TqLevelManager::OnGameStart()
     m_isStarted = true;
     m_isFinished = false;
     m_firstObject = true;
+    if (UIHandler* pages = UIHandler::I())
+        pages->HideAllMenus();
     m_gemsBefore = UserData::GetDiamonds();
     m_playedTimer = 0.0f;
 
@@ -868,13 +946,17 @@ void TqLevelManager::ScoreHit()
 
 void TqLevelManager::ShowScorePopup(const glm::vec3& aimTarget, const std::string& text)
 {
-    // The floating text rises from POPUP_RISE pixels above the aim point's screen position
-    // at POPUP_SPEED; the pop-up handler comes with the screens, until then it is logged.
+    // The floating text rises from POPUP_RISE pixels above the aim point's screen position.
+    Pz::PzTextPopupHandler* popups = m_textPopupHandler ? m_textPopupHandler.Get() : Pz::PzTextPopupHandler::I.Get();
+    if (!popups) {
+        WarnOnce("PzTextPopupHandler", "level manager: no floating texts in the scene; score \"" + text + "\" not shown");
+        return;
+    }
     eng::Camera* camera = eng::Camera::main();
     glm::vec3 at = camera ? camera->WorldToScreenPoint(aimTarget) : glm::vec3(0.0f);
     at.y += POPUP_RISE;
-    eng::Log::Info("score popup \"" + text + "\" at (" + std::to_string(static_cast<int>(at.x)) + ", " +
-                   std::to_string(static_cast<int>(at.y)) + ") speed " + std::to_string(static_cast<int>(POPUP_SPEED)));
+    at.z = 0.0f;
+    popups->ShowText(at, text, POPUP_SPEED);
 }
 
 glm::vec3 TqLevelManager::CurrentAimTarget() const
@@ -1027,15 +1109,18 @@ eng::Routine TqLevelManager::LoseSequence()
         co_await eng::WaitForSeconds(0.25f);
         co_await InterstitialAndPanel(m_losePanel.Get());
         co_await eng::WaitForSeconds(0.15f);
-        // The end-game page with the coin claim comes with the screens; it counts as
-        // closed at once.
+        if (UIEndGame* endGame = FindPage<UIEndGame>())
+            endGame->ShowUI(true);
         X5COINS = false;
         co_await Payout(reward, m_losePlusDiamondText.Get());
         co_await eng::WaitForEndOfFrame();
     } else {
         co_await eng::WaitForSeconds(0.5f);
         co_await InterstitialAndPanel(m_losePanel.Get());
-        // The end-game page without the coin claim: closed at once as well.
+        UIEndGame* endGame = FindPage<UIEndGame>();
+        if (endGame)
+            endGame->ShowUI(false);
+        co_await WaitWhileEnabled(endGame);
     }
     Replay();
     m_uiShown = true;
@@ -1050,8 +1135,32 @@ eng::Routine TqLevelManager::InterstitialAndPanel(eng::GameObject* panel)
     co_return;
 }
 
+eng::Routine TqLevelManager::WaitWhileEnabled(UIPage* page)
+{
+    const eng::Ref<UIPage> ref = page;
+    co_await eng::WaitWhile([ref] {
+        const UIPage* p = ref.Get();
+        return p && p->IsEnabled();
+    });
+}
+
+eng::Routine TqLevelManager::WaitForDiamondCounter()
+{
+    if (!m_diamondUI) {
+        WarnOnce("UIDiamondText", "level manager: no diamond counter (m_diamondUI); the payout does not wait for it");
+        co_return;
+    }
+    // A counter switched off never counts: it must not hold the level.
+    co_await eng::WaitUntil([this] {
+        const UIDiamondText* counter = m_diamondUI.Get();
+        return !counter || !counter->isActiveAndEnabled() || counter->IsFinished();
+    });
+}
+
 eng::Routine TqLevelManager::Payout(int reward, eng::TextGraphic* diamondText)
 {
+    // The player closes the end-game page with a claim button.
+    co_await WaitWhileEnabled(FindPage<UIEndGame>());
     co_await eng::WaitForEndOfFrame();
     co_await eng::WaitWhile([] {
         TqGameManager* gm = TqGameManager::I.Get();
@@ -1074,7 +1183,7 @@ eng::Routine TqLevelManager::Payout(int reward, eng::TextGraphic* diamondText)
     co_await eng::WaitForEndOfFrame();
     co_await eng::WaitWhile([this] { return !m_diamondList.empty() || EndEffectPlaying(); });
     UserData::AddDiamonds(reward);
-    // The diamond counter's count-up comes with the screens; nothing to wait for yet.
+    co_await WaitForDiamondCounter();
 }
 
 void TqLevelManager::Win()
@@ -1139,7 +1248,12 @@ eng::Routine TqLevelManager::WinSequence()
         co_await eng::NextFrame();
     }
     co_await eng::WaitForSeconds(delay);
-    // The unlock page and the end-game page come with the screens; both count as closed.
+    if (UIUnlockSkin* unlock = FindPage<UIUnlockSkin>()) {
+        unlock->CheckSkinUnlock();
+        co_await WaitWhileEnabled(unlock);
+    }
+    if (UIEndGame* endGame = FindPage<UIEndGame>())
+        endGame->ShowUI(true);
     SetShown(m_winPlusDiamondText, true);
     X5COINS = false;
     co_await Payout(reward, m_winPlusDiamondText.Get());
@@ -1265,6 +1379,8 @@ void TqLevelManager::Reflect(eng::Fields& f)
     f.Field("m_bonusBar", m_bonusBar);
     f.Field("m_envBar", m_envBar);
     f.Field("m_lifeHandler", m_lifeHandler);
+    f.Field("m_diamondUI", m_diamondUI);
+    f.Field("m_textPopupHandler", m_textPopupHandler);
     f.Field("m_completeText", m_completeText);
     f.Field("m_failedText", m_failedText);
     f.Field("m_scoreText", m_scoreText);

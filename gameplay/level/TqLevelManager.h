@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace eng {
@@ -22,9 +23,12 @@ class TextGraphic;
 class Transform;
 } // namespace eng
 
+namespace Pz {
+class PzTextPopupHandler;
+}
+
 class CombineEffect;
 class LifeHandler;
-class PzTextPopupHandler;
 class TqBonusBar;
 class TqBottle;
 class TqBottleWaterEffects;
@@ -38,6 +42,8 @@ class TqPlayer;
 class TqTargetHandler;
 class TqTargetMov;
 class UIDiamondText;
+class UIHandler;
+class UIPage;
 
 class TqLevelManager : public eng::Behaviour {
 public:
@@ -91,8 +97,8 @@ public:
     eng::Ref<TqBonusBar> m_bonusBar;
     eng::Ref<TqEnvironmentBar> m_envBar;
     eng::Ref<LifeHandler> m_lifeHandler;
-    eng::Ref<UIDiamondText> m_diamondUI;               // the counter screen comes later
-    eng::Ref<PzTextPopupHandler> m_textPopupHandler;   // the pop-ups come later
+    eng::Ref<UIDiamondText> m_diamondUI;
+    eng::Ref<Pz::PzTextPopupHandler> m_textPopupHandler; // the pool's live instance when not set
     eng::Ref<eng::TextGraphic> m_completeText;
     eng::Ref<eng::TextGraphic> m_failedText;
     eng::Ref<eng::TextGraphic> m_scoreText;
@@ -243,6 +249,12 @@ private:
     void SetSliderGoal();
     bool IsBlocked(const TqBottle* b) const;
     bool HaveModalPage() const;
+    // The page manager's page of that class; none (with one warning per class and run)
+    // when there is no manager or no such page, so that no sequence waits on it.
+    static UIPage* FindPage(const std::type_info& type);
+    template <class T> static T* FindPage() { return dynamic_cast<T*>(FindPage(typeid(T))); }
+    void OpenHomePage();
+    void OpenDailyPage();
     bool LifeDisplayFinished() const;
     bool CharacterSettled() const;
     CombineEffect* GetDiamondEffect() const;
@@ -255,4 +267,7 @@ private:
     eng::Routine WinSequence();
     eng::Routine InterstitialAndPanel(eng::GameObject* panel);
     eng::Routine Payout(int reward, eng::TextGraphic* diamondText);
+    // Until the page is closed (or gone).
+    static eng::Routine WaitWhileEnabled(UIPage* page);
+    eng::Routine WaitForDiamondCounter();
 };

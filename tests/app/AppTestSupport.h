@@ -17,6 +17,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "ui/FadeOutScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ inline void ResetRunState(bool clearPrefs = true)
     Pz::PzMusicSave::ResetCaches();
     UserStorage::ResetStatics();
     TimeManager::ResetStatics();
+    FadeOutScreen::ResetStatics();
     LoadingGame::IsGameLoaded = false;
     Pz::PzGameLoader::GA_hasInitializeBeenCalled = false;
     eng::Input::multiTouchEnabled = true;

@@ -3,6 +3,10 @@
 #include "app/GameLoader.h"
 #include "app/PzFirstLoader.h"
 #include "engine/core/Time.h"
+#include "ui/UIHandler.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -16,10 +20,13 @@ protected:
         AppTest::SetUp();
         WriteScene("FirstScene", R"({"name": "FirstLoader", "components": [{"type": "PzFirstLoader"}]})");
         WriteScene("LoadingScene", R"({"name": "GameLoader",
-                                       "components": [{"type": "GameLoader", "m_gameIcon": "Icons/Game"}]},
+                                       "components": [{"type": "GameLoader", "m_gameIcon": "Icons/Game",
+                                                       "UIPrefab": {"template": "UIs/Pages"}}]},
                                       {"name": "LoadingGame", "components": [{"type": "LoadingGame"}]})");
         for (const char* scene : {"IngameFirstLevelScene", "IngameScene", "LoadLevelMap1Scene", "LoadLevelMap2Scene"})
             WriteScene(scene, "");
+        std::filesystem::create_directories(m_assets / "UIs");
+        std::ofstream(m_assets / "UIs" / "Pages.json") << R"({"name": "Pages", "components": [{"type": "UIHandler"}]})";
     }
     Pz::PzFirstLoader* FirstLoader() const { return eng::FindObjectOfType<Pz::PzFirstLoader>(); }
     LoadingGame* Loading() const { return eng::FindObjectOfType<LoadingGame>(); }
@@ -167,11 +174,22 @@ TEST_F(BootTest, GameLoaderSetsUpTheRun)
     Frames(1);
     EXPECT_EQ(Prefs::GetInt(UserStorage::RUN_APP), 1);
 
-    // The loader goes with the loading scene; its icon with it.
+    // The page manager comes from the loader's template.
+    UIHandler* pages = UIHandler::I();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->gameObject().name().rfind("Pages", 0), 0u);
+
+    // The loader goes with the loading scene; its icon with it. The pages stay, and a
+    // loading scene entered again makes no second manager.
     ASSERT_GT(RunUntilLoaded("IngameFirstLevelScene"), 0);
     EXPECT_EQ(Pz::PzGameLoader::_i, nullptr);
     EXPECT_EQ(Pz::PzGameLoader::GameIcon(), std::nullopt);
     EXPECT_NE(eng::FindObjectOfType<UserStorage>(), nullptr);
+    EXPECT_EQ(UIHandler::I(), pages);
+    eng::SceneManager::LoadScene("LoadingScene");
+    ASSERT_GT(RunUntilLoaded("LoadingScene"), 0);
+    EXPECT_EQ(UIHandler::I(), pages);
+    EXPECT_EQ(eng::FindObjectsOfType<UIHandler>().size(), 1u);
 }
 
 TEST_F(BootTest, GameLoaderAppliesTheLogSetting)

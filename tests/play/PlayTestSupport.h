@@ -19,6 +19,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "gameplay/aim/TqPlayer.h"
 #include "gameplay/aim/TqTargetHandler.h"
 #include "gameplay/aim/TqTargetMov.h"
@@ -28,6 +30,8 @@
 #include "gameplay/level/TqLevelManager.h"
 #include "gameplay/level/TqLvlPlayerMarker.h"
 #include "gameplay/objects/TqBottle.h"
+#include "ui/UIHandler.h"
+#include "ui/UIPage.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,53 @@ protected:
                 eng::Input::QueueTap(glm::vec2(270.0f, 300.0f));
             return false;
         });
+    }
+
+    // ---- pages ----
+
+    // The page manager with the given page templates as its pages, the way the boot
+    // creates it from its template (the lead's template lists the shipped pages).
+    UIHandler* MakePages(const std::vector<std::string>& pageTemplates)
+    {
+        eng::GameObject* manager = eng::LoadTemplate("UIs/UIHandler");
+        EXPECT_NE(manager, nullptr);
+        if (!manager)
+            return nullptr;
+        UIHandler* pages = eng::Instantiate(*manager)->GetComponent<UIHandler>();
+        for (const std::string& path : pageTemplates) {
+            eng::GameObject* t = eng::LoadTemplate(path);
+            EXPECT_NE(t, nullptr) << path;
+            if (!t)
+                continue;
+            UIPage* page = eng::Instantiate(*t, &pages->transform())->GetComponent<UIPage>();
+            EXPECT_NE(page, nullptr) << path;
+            if (!page)
+                continue;
+            page->SetIndex(static_cast<int>(pages->m_menus.size()));
+            pages->m_menus.emplace_back(page);
+        }
+        return pages;
+    }
+
+    // A player's press on the page's button of that name: down on its centre, up three
+    // frames later. False when no such button is shown.
+    bool PressButton(const UIPage& page, const std::string& name)
+    {
+        for (const auto& ref : page.m_buttons) {
+            const eng::Button* b = ref.Get();
+            const auto* rect = b ? dynamic_cast<const eng::RectTransform*>(&b->transform()) : nullptr;
+            if (!rect || !b->isActiveAndEnabled() || b->gameObject().name() != name)
+                continue;
+            const auto corners = rect->GetWorldCorners();
+            const glm::vec2 centre = 0.5f * (glm::vec2(corners[0]) + glm::vec2(corners[2]));
+            eng::Input::QueuePointer({eng::PointerPhase::Down, centre, 1});
+            for (int i = 0; i < 3; ++i)
+                Frame();
+            eng::Input::QueuePointer({eng::PointerPhase::Up, centre, 0});
+            Frame();
+            return true;
+        }
+        return false;
     }
 
     // ---- aiming ----

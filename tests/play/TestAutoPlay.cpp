@@ -27,6 +27,9 @@
 #include "gameplay/aim/TqTUTHand.h"
 #include "gameplay/aim/TqTargetMov.h"
 #include "gameplay/level/TqLevelManager.h"
+#include "ui/UIHandler.h"
+#include "ui/UIPage.h"
+#include "ui/screens/UICharacterSelect.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,25 @@ protected:
         }
         eng::SceneManager::LoadScene(eng::Settings::GetString("game.start_scene", "FirstScene"));
     }
+    // A first run opens the character choice over the level; a player confirms the
+    // character offered with its "SelectedButton".
+    static void ConfirmCharacterChoice()
+    {
+        const UIHandler* pages = UIHandler::I();
+        const UIPage* choice = pages ? pages->GetMenu(typeid(UICharacterSelect)) : nullptr;
+        if (!choice || !choice->IsEnabled() || choice->TransitionFactor() < 0.99f)
+            return;
+        for (const auto& ref : choice->m_buttons) {
+            const eng::Button* b = ref.Get();
+            const auto* rect = b ? dynamic_cast<const eng::RectTransform*>(&b->transform()) : nullptr;
+            if (rect && b->isActiveAndEnabled() && b->gameObject().name() == "SelectedButton") {
+                const auto corners = rect->GetWorldCorners();
+                eng::Input::QueueTap(0.5f * (glm::vec2(corners[0]) + glm::vec2(corners[2])));
+                return;
+            }
+        }
+    }
+
     void Shutdown()
     {
         m_report.reset();
@@ -214,6 +236,7 @@ TEST_F(AutoPlayTest, AQuickTapOnTheTutorialControlIsNoAimStop)
     bool sweptXAgain = false;
     for (int i = 0; i < 3000 && pressFrame < 0; ++i) {
         m_report->Frame(1.0f / 60.0f);
+        ConfirmCharacterChoice();
         TqLevelManager* lm = TqLevelManager::I.Get();
         const TqTargetMov* aim = lm ? lm->m_targetMov.Get() : nullptr;
         if (!aim || !aim->m_tutHand)

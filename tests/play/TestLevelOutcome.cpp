@@ -7,6 +7,7 @@
 #include "engine/ui/TextGraphic.h"
 #include "gameplay/objects/TqSpecialObj.h"
 #include "motion/CombineEffect.h"
+#include "ui/screens/UIEndGame.h"
 
 namespace {
 
@@ -223,6 +224,38 @@ TEST_F(LevelOutcomeTest, DiamondsInFlightHoldBackTheNextObject)
     EXPECT_TRUE(flew);
     EXPECT_GE(framesAfterLanding, 0);
     EXPECT_LE(framesAfterLanding, 2); // it comes as soon as the last diamond has landed
+    EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
+// A loss with points offers the claim and waits for it: nothing is paid and the scene
+// is not reloaded until the player presses "ClaimButton"; then the reward is paid.
+TEST_F(LevelOutcomeTest, TheLossWaitsForTheEndOfLevelClaim)
+{
+    UIHandler* pages = MakePages({"UIs/UIEndGame"});
+    ASSERT_NE(pages, nullptr);
+    UserData::SetCurrLevel(4);
+    MakeBottleRow(2);
+    TqLevelManager* lm = StartGameScene();
+    ASSERT_NE(lm, nullptr) << Errors();
+    ASSERT_TRUE(TapToPlay());
+    ASSERT_TRUE(AimPerfect());
+    ASSERT_TRUE(WaitForHit(0));
+    ASSERT_TRUE(RunUntil([&] { return lm->IsReadyToKick() && !lm->m_needSPawnBottle; }, 600));
+    ASSERT_TRUE(AimMiss());
+    ASSERT_TRUE(RunUntil([&] { return lm->IsFinished(); }, 600));
+    const int reward = lm->m_scoreCointCount * TqLevelManager::DIAMONDS_PER_COIN_UNIT;
+    ASSERT_GT(reward, 0);
+
+    UIEndGame* endGame = pages->GetMenu<UIEndGame>();
+    ASSERT_NE(endGame, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return endGame->IsEnabled(); }, 300));
+    EXPECT_TRUE(endGame->m_claimHolder->activeSelf());
+    const int diamonds = UserData::GetDiamonds();
+    EXPECT_FALSE(WaitForReload(1, 600)); // ten seconds: the page stays, nothing is paid
+    EXPECT_EQ(UserData::GetDiamonds(), diamonds);
+    ASSERT_TRUE(PressButton(*endGame, "ClaimButton"));
+    ASSERT_TRUE(WaitForReload());
+    EXPECT_EQ(UserData::GetDiamonds(), diamonds + reward);
     EXPECT_TRUE(Errors().empty()) << Errors();
 }
 

@@ -3,6 +3,14 @@
 #include "tests/play/PlayTestSupport.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/TextGraphic.h"
+#include "ui/FadeOutScreen.h"
+#include "ui/PzTextPopup.h"
+#include "ui/PzTextPopupHandler.h"
+#include "ui/screens/UICharacterSelect.h"
+#include "ui/screens/UIDailyRewardList.h"
+#include "ui/screens/UIEndGame.h"
+#include "ui/screens/UIHome.h"
 
 namespace {
 
@@ -82,7 +90,87 @@ TEST_F(LevelPlayTest, PerfectHitAtLevelSevenWithDoublePointsScores28And4CoinUnit
     EXPECT_TRUE(lm->m_hitCapPerfect);
     EXPECT_EQ(TqLevelManager::m_score - score, 28);
     EXPECT_EQ(lm->m_scoreCointCount - coins, 4);
+    // The floating text of the hit rises above the cap.
+    Pz::PzTextPopupHandler* popups = Pz::PzTextPopupHandler::I.Get();
+    ASSERT_NE(popups, nullptr);
+    const Pz::PzTextPopup* shown = nullptr;
+    for (const auto& t : popups->m_texts)
+        if (t && t->gameObject().activeSelf() && t->m_text && t->m_text->text() == "<size=40%>Perfect\n</size>+28")
+            shown = t.Get();
+    ASSERT_NE(shown, nullptr);
+    const glm::vec3 cap = eng::Camera::main()->WorldToScreenPoint(lm->m_currentBottle->m_aimTarget->position());
+    EXPECT_NEAR(shown->transform().position().x, cap.x, 30.0f);
+    EXPECT_GT(shown->transform().position().y, cap.y + 100.0f);
     EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
+// The level scene starts black and clears; the home page opens; a tap while a modal
+// page is up does not start play, and starts it once the page is closed.
+TEST_F(LevelPlayTest, TheLevelFadesInAndAModalPageHoldsBackThePlayTap)
+{
+    UIHandler* pages = MakePages({"UIs/UIHome", "UIs/UIEndGame"});
+    ASSERT_NE(pages, nullptr);
+    MakeBottleRow(1);
+    ASSERT_NE(StartGameScene(), nullptr) << Errors();
+    FadeOutScreen* fade = FadeOutScreen::Instance();
+    ASSERT_NE(fade, nullptr);
+    float darkest = 0.0f;
+    int clearAt = -1;
+    for (int i = 0; i < 60 && clearAt < 0; ++i) {
+        darkest = std::max(darkest, fade->m_fAlpha);
+        if (darkest > 0.0f && fade->IsFinished(-1))
+            clearAt = i;
+        Frame();
+    }
+    EXPECT_GE(darkest, 0.95f);
+    EXPECT_GE(clearAt, 20); // 0.4 s at 2.5 per second
+    EXPECT_TRUE(pages->IsMenuEnabled(typeid(UIHome)));
+
+    UIEndGame* modal = pages->GetMenu<UIEndGame>();
+    ASSERT_NE(modal, nullptr);
+    modal->ShowUI(false);
+    for (int i = 0; i < 60; ++i) {
+        if (i % 10 == 0)
+            eng::Input::QueueTap(glm::vec2(270.0f, 300.0f));
+        Frame();
+    }
+    EXPECT_TRUE(pages->HaveModalNode());
+    EXPECT_FALSE(Manager()->IsStarted());
+    ASSERT_TRUE(PressButton(*modal, "ClaimButton"));
+    EXPECT_FALSE(pages->HaveModalNode());
+    ASSERT_TRUE(TapToPlay());
+    EXPECT_FALSE(pages->IsMenuEnabled(typeid(UIHome))); // play hides the pages
+    EXPECT_TRUE(Errors().empty()) << Errors();
+}
+
+// The daily check: the first run opens the character choice and no gift page; a new
+// day opens the gift page.
+TEST_F(LevelPlayTest, TheDailyCheckOpensTheCharacterChoiceOrTheGiftPage)
+{
+    struct Case {
+        const char* name;
+        int character;
+        bool newDay;
+        bool choice;
+        bool gift;
+    };
+    for (const Case& c : {Case{"first run", -1, true, true, false}, Case{"new day", 0, true, false, true},
+                          Case{"same day", 0, false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        UIHandler* pages = MakePages({"UIs/UIHome", "UIs/UICharacterSelect", "UIs/UIDailyRewardList"});
+        UserData::SetCurrCharacter(c.character);
+        UserData::SetLastDay(c.newDay ? "" : DailyReward::TodayKey());
+        MakeBottleRow(1);
+        ASSERT_NE(StartGameScene(), nullptr) << Errors();
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        EXPECT_EQ(pages->IsMenuEnabled(typeid(UICharacterSelect)), c.choice);
+        EXPECT_EQ(pages->IsMenuEnabled(typeid(UIDailyRewardList)), c.gift);
+        EXPECT_EQ(pages->HaveModalNode(), c.choice || c.gift);
+        EXPECT_FALSE(Manager()->IsStarted());
+    }
 }
 
 } // namespace
