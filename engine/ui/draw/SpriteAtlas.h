@@ -51,8 +51,15 @@ public:
     // ("ui/diamond" is entry 0).
     const std::vector<std::string>& inlineSprites() const { return m_inlineSprites; }
 
+    // Names of every sprite in the atlas (aliases included), sorted.
+    std::vector<std::string> Names() const;
+
     // The atlas the game uses.
     static SpriteAtlas& Shared();
+
+    // Padding around each sprite, filled by repeating its edge pixels.
+    static constexpr int PADDING = 2;
+    static constexpr int MAX_SIZE = 2048;
 
 private:
     int m_width = 0;
@@ -62,6 +69,7 @@ private:
     AtlasRegion m_white;
     std::vector<std::string> m_inlineSprites;
     uint32_t m_version = 0;
+    std::vector<std::string> m_catalogNames; // entries this atlas put in SpriteCatalog
 };
 
 } // namespace eng
