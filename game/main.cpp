@@ -1,6 +1,7 @@
 // vantrel: the game. Sets up logging, settings, the data folder, the preferences,
 // physics, audio and the window, loads the start scene and runs the frame loop: real
 // time in a window, a fixed 1/60 s when headless.
+#include "app/SplashGoneDetector.h"
 #include "data/PzMusicSave.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
@@ -9,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -18,10 +21,15 @@
 #include "engine/platform/ScreenCapture.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/gl/GLInterfaceRenderer.h"
 #include "engine/render/gl/GLRenderBackend.h"
+#include "engine/render/gl/Overlay.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/draw/SpriteAtlas.h"
 #include "game/AutoPlayer.h"
 #include "game/LaunchOptions.h"
 #include "game/RunReport.h"
+#include "ui/FadeOutScreen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +60,29 @@ bool PrepareDataDir(const std::string& dir)
         return false;
     }
     return true;
+}
+
+// The interface drawn over the world, the scene fade and the splash check's pixel read.
+std::unique_ptr<eng::GLInterfaceRenderer> InstallInterface(eng::GLRenderBackend& gl)
+{
+    std::string why;
+    auto ui = eng::GLInterfaceRenderer::CreateForGame(gl, eng::Resources::AssetDir(), why);
+    if (!ui) {
+        eng::Log::Error("ui: the interface cannot be drawn: " + why);
+        eng::SpriteAtlas::Shared().Build(eng::Resources::AssetDir(), false);
+    }
+    FadeOutScreen::drawHook = [](const FadeOutScreen::Draw& d) {
+        // The fade's texture is plain black: only the tint's alpha shows.
+        eng::Overlay::DrawFullScreen(glm::vec4(0.0f, 0.0f, 0.0f, d.tint.a), d.depth);
+    };
+    Pz::SplashGoneDetector::readScreenPixel = [] {
+        eng::CaptureImage pixel;
+        std::string error;
+        if (!eng::ScreenCapture::ReadPixels({eng::Screen::width / 2, 0, 1, 1}, 4, pixel, error) || pixel.pixels.size() < 4)
+            return glm::vec4(1.0f); // nothing to read: the splash counts as gone
+        return glm::vec4(pixel.pixels[0], pixel.pixels[1], pixel.pixels[2], pixel.pixels[3]) / 255.0f;
+    };
+    return ui;
 }
 
 } // namespace
@@ -95,6 +126,7 @@ int main(int argc, char** argv)
     // A window when playing; an offscreen context when a headless run wants a picture.
     eng::Platform platform; // outlives the render system
     std::unique_ptr<eng::RenderSystem> render;
+    std::unique_ptr<eng::GLInterfaceRenderer> interface;
     if (!options.headless || !options.screenshot.empty()) {
         eng::PlatformConfig config;
         config.forceOffscreen = options.headless;
@@ -103,6 +135,7 @@ int main(int argc, char** argv)
         if (platform.Init(config, why))
             gl = eng::GLRenderBackend::Create(why);
         if (gl) {
+            interface = InstallInterface(*gl);
             render = std::make_unique<eng::RenderSystem>(std::move(gl));
         } else {
             platform.Shutdown();
@@ -116,6 +149,8 @@ int main(int argc, char** argv)
     }
     if (!render) {
         eng::Application::isHeadless = true;
+        // Nothing is drawn, but layout still needs the sprites' sizes.
+        eng::SpriteAtlas::Shared().Build(eng::Resources::AssetDir(), false);
         render = std::make_unique<eng::RenderSystem>(std::make_unique<eng::NullRenderBackend>());
     }
     eng::Engine::AddSystem(render.get());
@@ -170,6 +205,10 @@ int main(int argc, char** argv)
         report.Summary();
     eng::Engine::ResetAll();
     render.reset(); // the GL back end goes before its context
+    interface.reset();
+    eng::FontMetrics::SetCurrent(nullptr);
+    FadeOutScreen::drawHook = nullptr;
+    Pz::SplashGoneDetector::readScreenPixel = nullptr;
     platform.Shutdown();
     eng::AudioSystem::Shutdown();
     eng::Prefs::Close();

@@ -1,0 +1,279 @@
+#include "engine/render/gl/GLInterfaceRenderer.h"
+
+#include "engine/render/gl/GLDevice.h"
+#include "engine/render/gl/GLHeaders.h"
+#include "engine/render/gl/GLRenderBackend.h"
+#include "engine/core/Log.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/draw/FontAtlas.h"
+#include "engine/ui/draw/SpriteAtlas.h"
+
+#include <chrono>
+#include <cstddef>
+
+namespace eng {
+
+namespace {
+
+const char* const UI_VERTEX = R"(
+layout(location = 0) in vec2 a_position; // screen pixels
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_colour;   // premultiplied
+layout(location = 3) in vec2 a_params;   // mode (0 sprite, 1 text, 2 plain), text edge 0..255
+uniform vec2 u_screen;                    // 2 / surface size
+uniform vec2 u_fontTexel;                 // 1 / font texture size
+out vec2 v_uv;
+out vec4 v_colour;
+flat out float v_mode;
+flat out float v_edge;
+void main()
+{
+    bool text = a_params.x > 0.5 && a_params.x < 1.5;
+    v_uv = text ? a_uv * u_fontTexel : a_uv;
+    v_colour = a_colour;
+    v_mode = a_params.x;
+    v_edge = a_params.y / 255.0;
+    gl_Position = vec4(a_position * u_screen - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const UI_FRAGMENT = R"(
+in vec2 v_uv;
+in vec4 v_colour;
+flat in float v_mode;
+flat in float v_edge;
+uniform sampler2D u_sprites;
+uniform sampler2D u_font;
+layout(location = 0) out vec4 o_colour;
+void main()
+{
+    vec4 texel = texture(u_sprites, v_uv);
+    float d = texture(u_font, v_uv).r;
+    // Anti-aliasing over about one screen pixel, whatever the text size.
+    float w = max(fwidth(d) * 0.6, 1.0 / 255.0);
+    float cover = smoothstep(v_edge - w, v_edge + w, d);
+    vec4 shade = v_mode < 0.5 ? texel : (v_mode < 1.5 ? vec4(cover) : vec4(1.0));
+    o_colour = v_colour * shade;
+}
+)";
+
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+const std::vector<uint8_t>& WhitePixel()
+{
+    static const std::vector<uint8_t> white = {255, 255, 255, 255};
+    return white;
+}
+
+} // namespace
+
+std::unique_ptr<GLInterfaceRenderer> GLInterfaceRenderer::Create(std::string& error)
+{
+    if (GLDevice::generation() == 0) {
+        error = "no OpenGL context is current";
+        return nullptr;
+    }
+    std::unique_ptr<GLInterfaceRenderer> r(new GLInterfaceRenderer());
+    if (!r->Init(error))
+        return nullptr;
+    return r;
+}
+
+std::unique_ptr<GLInterfaceRenderer> GLInterfaceRenderer::CreateForGame(GLRenderBackend& backend,
+                                                                         const std::string& assetsRoot, std::string& error)
+{
+    std::unique_ptr<GLInterfaceRenderer> r = Create(error);
+    if (!r)
+        return nullptr;
+    SpriteAtlas& atlas = SpriteAtlas::Shared();
+    if (!atlas.Build(assetsRoot, true))
+        Log::Error("ui: the sprite atlas was built with errors (see above); those sprites are not drawn");
+    FontAtlas& font = FontAtlas::Shared();
+    std::string why;
+    if (font.Load(FontAtlas::ConfiguredPaths(), why)) {
+        FontMetrics::SetCurrent(&font);
+        Log::Info("ui: font \"" + font.path() + "\"");
+    } else {
+        Log::Error("ui: no font could be loaded (" + why + "); text is not drawn");
+    }
+    static SpriteAtlasSource source(atlas);
+    Sources sources;
+    sources.sprites = &source;
+    sources.spriteImage = [&atlas] {
+        return UITextureImage{atlas.width(), atlas.height(), &atlas.pixels(), atlas.version()};
+    };
+    sources.font = font.loaded() ? &font : nullptr;
+    r->SetSources(std::move(sources));
+    r->Install(backend);
+    return r;
+}
+
+GLInterfaceRenderer::~GLInterfaceRenderer()
+{
+    if (!GLDevice::Owns(m_generation))
+        return;
+    const GLuint textures[] = {m_spriteTexture, m_fontTexture};
+    const GLuint buffers[] = {m_vertexBuffer, m_indexBuffer};
+    glDeleteTextures(2, textures);
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &m_array);
+}
+
+bool GLInterfaceRenderer::Init(std::string& error)
+{
+    m_generation = GLDevice::generation();
+    if (!m_program.Build("interface", UI_VERTEX, UI_FRAGMENT, error))
+        return false;
+    m_uScreen = m_program.Uniform("u_screen");
+    m_uFontTexel = m_program.Uniform("u_fontTexel");
+    m_uSprites = m_program.Uniform("u_sprites");
+    m_uFont = m_program.Uniform("u_font");
+
+    glGenVertexArrays(1, &m_array);
+    glBindVertexArray(m_array);
+    glGenBuffers(1, &m_vertexBuffer);
+    glGenBuffers(1, &m_indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    constexpr GLsizei STRIDE = sizeof(UIVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(UIVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(UIVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, STRIDE, Offset(offsetof(UIVertex, colour)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_UNSIGNED_BYTE, GL_FALSE, STRIDE, Offset(offsetof(UIVertex, mode)));
+    glBindVertexArray(0);
+
+    GLuint textures[2] = {0, 0};
+    glGenTextures(2, textures);
+    m_spriteTexture = textures[0];
+    m_fontTexture = textures[1];
+    for (const GLuint t : textures) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    // Until real textures come: a white sprite texel, an empty field.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, WhitePixel().data());
+    const uint8_t empty = 0;
+    glBindTexture(GL_TEXTURE_2D, m_fontTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &empty);
+    m_spriteWidth = m_spriteHeight = m_fontWidth = m_fontHeight = 1;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+void GLInterfaceRenderer::Install(GLRenderBackend& backend)
+{
+    backend.SetInterfacePass([this](int width, int height) { RenderFrame(width, height); });
+}
+
+void GLInterfaceRenderer::RenderFrame(int width, int height)
+{
+    if (!m_sources.sprites)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    m_list.Build(*m_sources.sprites, m_sources.font, width, height);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const UITextureImage image = m_sources.spriteImage ? m_sources.spriteImage() : UITextureImage{};
+    Draw(m_list, image, m_sources.font, width, height);
+    m_stats.buildMs = ms;
+}
+
+void GLInterfaceRenderer::UploadSprites(const UITextureImage& image)
+{
+    const bool usable = image.pixels && image.width > 0 && image.height > 0 &&
+                        image.pixels->size() >= static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
+    if (!usable || (image.version == m_spriteVersion && image.pixels == m_spriteSource))
+        return;
+    m_spriteVersion = image.version;
+    m_spriteSource = image.pixels;
+    glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels->data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    m_spriteWidth = image.width;
+    m_spriteHeight = image.height;
+    ++m_stats.uploads;
+}
+
+void GLInterfaceRenderer::UploadFont(const FontAtlas* font)
+{
+    if (!font || !font->loaded() || font->pixels().empty())
+        return;
+    if (font->version() == m_fontVersion && font == m_fontSource)
+        return;
+    m_fontVersion = font->version();
+    m_fontSource = font;
+    glBindTexture(GL_TEXTURE_2D, m_fontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (font->width() != m_fontWidth || font->height() != m_fontHeight) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font->pixels().data());
+        m_fontWidth = font->width();
+        m_fontHeight = font->height();
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_fontWidth, m_fontHeight, GL_RED, GL_UNSIGNED_BYTE,
+                        font->pixels().data());
+    }
+    ++m_stats.uploads;
+}
+
+void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& sprites, const FontAtlas* font, int width,
+                               int height)
+{
+    m_stats = UIRenderStats();
+    if (width <= 0 || height <= 0)
+        return;
+    UploadSprites(sprites);
+    UploadFont(font);
+    if (list.empty())
+        return;
+
+    const std::vector<UIVertex>& vertices = list.vertices();
+    const std::vector<uint32_t>& indices = list.indices();
+    glBindVertexArray(m_array);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    const auto vertexBytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(UIVertex));
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STREAM_DRAW); // orphan last frame's
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
+    const auto indexBytes = static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, indices.data());
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_program.id());
+    glUniform2f(m_uScreen, 2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height));
+    glUniform2f(m_uFontTexel, 1.0f / static_cast<float>(m_fontWidth), 1.0f / static_cast<float>(m_fontHeight));
+    glUniform1i(m_uSprites, 0);
+    glUniform1i(m_uFont, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_fontTexture);
+    for (const UIDrawCommand& c : list.commands()) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                       Offset(c.firstIndex * sizeof(uint32_t)));
+        ++m_stats.drawCalls;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(0);
+    m_stats.vertices = static_cast<int>(vertices.size());
+    m_stats.triangles = static_cast<int>(indices.size() / 3);
+}
+
+} // namespace eng

@@ -1,0 +1,95 @@
+#pragma once
+// GLInterfaceRenderer: draws the interface toolkit's canvases over the finished world,
+// in the back end's interface pass. Each frame it builds a UIDrawList on the CPU and
+// draws it in one call: the sprite atlas (RGBA, premultiplied, mipmapped) and the font
+// atlas (distance fields) are bound on two units and each vertex picks its source.
+// Textures are uploaded again only when their version changes; the vertex stream is
+// orphaned and refilled every frame. Premultiplied blending, no depth test.
+//
+// Needs a current context for its whole life; destroy it before the context.
+#include "engine/ui/draw/UIDrawList.h"
+
+#include "engine/render/gl/GLProgram.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FontAtlas;
+class GLRenderBackend;
+
+// Pixels of the sprite texture: width x height RGBA8 texels, rows bottom-up.
+struct UITextureImage {
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t>* pixels = nullptr;
+    uint32_t version = 0;
+};
+
+struct UIRenderStats {
+    int drawCalls = 0;
+    int vertices = 0;
+    int triangles = 0;
+    int uploads = 0;         // textures uploaded this frame
+    double buildMs = 0.0;    // CPU time of the draw list
+};
+
+class GLInterfaceRenderer {
+public:
+    // What the interface is drawn from.
+    struct Sources {
+        const UISpriteSource* sprites = nullptr;
+        std::function<UITextureImage()> spriteImage; // the sprite texture as it stands
+        FontAtlas* font = nullptr;                   // nullptr: no text
+    };
+
+    static std::unique_ptr<GLInterfaceRenderer> Create(std::string& error);
+    // The game's interface: the shared sprite atlas (built with pixels here) and the
+    // shared font from the setting "ui.font", whose metrics become the toolkit's;
+    // installed on the back end. A font that does not load is logged and text is left
+    // out; nullptr only when the renderer itself cannot be made (error says why).
+    static std::unique_ptr<GLInterfaceRenderer> CreateForGame(GLRenderBackend& backend, const std::string& assetsRoot,
+                                                              std::string& error);
+    ~GLInterfaceRenderer();
+    GLInterfaceRenderer(const GLInterfaceRenderer&) = delete;
+    GLInterfaceRenderer& operator=(const GLInterfaceRenderer&) = delete;
+
+    void SetSources(Sources sources) { m_sources = std::move(sources); }
+    // Makes this the back end's interface pass (the renderer must outlive the back end's
+    // use of it: uninstall with backend.SetInterfacePass(nullptr) or destroy both).
+    void Install(GLRenderBackend& backend);
+
+    // Builds the list from the sources and draws it on a surface of width x height.
+    void RenderFrame(int width, int height);
+    // Draws a list built elsewhere.
+    void Draw(const UIDrawList& list, const UITextureImage& sprites, const FontAtlas* font, int width, int height);
+
+    const UIDrawList& drawList() const { return m_list; }
+    const UIRenderStats& stats() const { return m_stats; }
+
+private:
+    GLInterfaceRenderer() = default;
+    bool Init(std::string& error);
+    void UploadSprites(const UITextureImage& image);
+    void UploadFont(const FontAtlas* font);
+
+    Sources m_sources;
+    UIDrawList m_list;
+    UIRenderStats m_stats;
+    GLProgram m_program;
+    int m_uScreen = -1, m_uFontTexel = -1, m_uSprites = -1, m_uFont = -1;
+    unsigned m_array = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
+    unsigned m_spriteTexture = 0, m_fontTexture = 0;
+    uint32_t m_spriteVersion = 0, m_fontVersion = 0;
+    int m_spriteWidth = 0, m_spriteHeight = 0;
+    int m_fontWidth = 0, m_fontHeight = 0;
+    const void* m_spriteSource = nullptr; // the pixels the sprite texture came from
+    const void* m_fontSource = nullptr;
+    uint32_t m_generation = 0;
+};
+
+} // namespace eng

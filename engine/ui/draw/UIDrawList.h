@@ -1,0 +1,142 @@
+#pragma once
+// UIDrawList: the whole interface of a frame as one stream of triangles, built on the
+// CPU and drawn by a back end in one call. Root and overriding canvases are drawn in
+// renderOrder(), each one's graphics in depth order, with their drawColor(); images
+// (simple, sliced, tiled as sliced, filled), raw images, text and rich text with inline
+// sprites, shadows and outlines. Masks (RectMask2D) clip on the CPU, so no scissor
+// state breaks the batch. Each vertex says how its pixel is coloured: a texel of the
+// sprite atlas, a glyph's distance field from the font atlas, or the plain colour.
+//
+// Positions are screen pixels from the bottom left. Sprite uvs are atlas coordinates
+// (0..1, v up); text uvs are font-atlas texels (rows top first), which the back end
+// divides by the font texture's size, so glyphs baked while the list is built stay right.
+//
+// Build reuses its buffers: a steady interface allocates nothing per frame.
+#include "engine/ui/Rect.h"
+#include "engine/ui/draw/SpriteAtlas.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace eng {
+
+class Canvas;
+class FontAtlas;
+class Graphic;
+class Image;
+class RawImage;
+class Shadow;
+class TextGraphic;
+struct PlacedRun;
+
+// Where the sprites come from: the game's SpriteAtlas (SpriteAtlasSource) or a test's.
+class UISpriteSource {
+public:
+    virtual ~UISpriteSource() = default;
+    virtual const AtlasRegion* Find(std::string_view name) const = 0;
+    virtual const AtlasRegion& White() const = 0;
+    virtual const std::vector<std::string>& inlineSprites() const = 0;
+};
+
+enum class UIDrawMode : uint8_t { Sprite = 0, Text = 1, Solid = 2 };
+
+struct UIVertex {
+    glm::vec2 position{0.0f}; // screen pixels
+    glm::vec2 uv{0.0f};
+    uint32_t colour = 0;      // premultiplied RGBA8, r in the lowest byte
+    uint8_t mode = 0;         // UIDrawMode
+    uint8_t edge = 0;         // text: the field value drawn as the glyph's edge
+    uint8_t pad[2] = {0, 0};
+};
+static_assert(sizeof(UIVertex) == 24, "the back end's vertex layout");
+
+struct UIDrawCommand {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+struct UIDrawStats {
+    int graphics = 0;  // graphics that produced triangles
+    int skipped = 0;   // hidden by alpha 0, or fully clipped
+    int triangles = 0;
+};
+
+class UIDrawList {
+public:
+    // Field values of a glyph's edge: regular, bold (heavier), and the lowest an
+    // outline may widen to.
+    static constexpr uint8_t TEXT_EDGE = 128;
+    static constexpr uint8_t BOLD_EDGE = 108;
+    static constexpr uint8_t MIN_EDGE = 12;
+    // Slant of italic glyphs (x per y).
+    static constexpr float ITALIC_SLANT = 0.2f;
+
+    // The interface as it stands, for a screen of the given size (pixels). font may be
+    // nullptr or unloaded: text is then left out.
+    void Build(const UISpriteSource& sprites, FontAtlas* font, int screenWidth, int screenHeight);
+
+    const std::vector<UIVertex>& vertices() const { return m_vertices; }
+    const std::vector<uint32_t>& indices() const { return m_indices; }
+    // One command for the whole list while everything comes from the two atlases.
+    const std::vector<UIDrawCommand>& commands() const { return m_commands; }
+    const UIDrawStats& stats() const { return m_stats; }
+    bool empty() const { return m_indices.empty(); }
+
+    // Premultiplies a straight-alpha colour into a vertex colour.
+    static uint32_t PackColour(const glm::vec4& straight);
+
+    // The polygon (a fan from points[0]) of a radial fill of rect, in rect's space; the
+    // count of points, 0 when nothing is filled. Origins and directions as in Image.h.
+    static int RadialFill(const Rect& rect, int method, int origin, bool clockwise, float amount, glm::vec2* points);
+    static constexpr int MAX_RADIAL_POINTS = 8;
+
+private:
+    struct Context; // the graphic being drawn: its matrix, clip, colours
+    void DrawCanvas(Canvas& sortingCanvas, const glm::mat4& worldToScreen);
+    void DrawGraphic(Graphic& g, const glm::mat4& worldToScreen, const Canvas& sortingCanvas);
+    void DrawImage(const Image& image, Context& ctx);
+    void DrawRawImage(const RawImage& image, Context& ctx);
+    void DrawText(const TextGraphic& text, Context& ctx);
+    void DrawGlyphs(const PlacedRun& run, Context& ctx, const glm::vec2& offset, uint32_t colour, uint8_t edge);
+    void DrawInlineSprite(const PlacedRun& run, Context& ctx, const glm::vec2& offset, float alpha);
+    void Quad(Context& ctx, const Rect& r, const glm::vec2& uvMin, const glm::vec2& uvMax, uint32_t colour, UIDrawMode mode,
+              uint8_t edge = 0);
+    // A convex polygon in the graphic's local space, clipped and added as a fan.
+    void Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* uv, int count, uint32_t colour, UIDrawMode mode,
+                 uint8_t edge);
+    bool ClipFor(const Graphic& g, const Canvas& sortingCanvas, Rect& clip) const;
+    void MissingSprite(const std::string& name, const Graphic& g);
+
+    std::vector<UIVertex> m_vertices;
+    std::vector<uint32_t> m_indices;
+    std::vector<UIDrawCommand> m_commands;
+    UIDrawStats m_stats;
+    const UISpriteSource* m_sprites = nullptr;
+    FontAtlas* m_font = nullptr;
+    int m_screenWidth = 0, m_screenHeight = 0;
+
+    std::vector<Canvas*> m_sorting;
+    std::vector<Graphic*> m_graphics;
+    std::vector<Shadow*> m_effects;
+    std::unordered_set<std::string> m_reported; // missing sprites already logged
+    bool m_fontReported = false;
+};
+
+// The game's sprite atlas as a sprite source.
+class SpriteAtlasSource final : public UISpriteSource {
+public:
+    explicit SpriteAtlasSource(const SpriteAtlas& atlas) : m_atlas(atlas) {}
+    const AtlasRegion* Find(std::string_view name) const override { return m_atlas.Find(name); }
+    const AtlasRegion& White() const override { return m_atlas.White(); }
+    const std::vector<std::string>& inlineSprites() const override { return m_atlas.inlineSprites(); }
+
+private:
+    const SpriteAtlas& m_atlas;
+};
+
+} // namespace eng

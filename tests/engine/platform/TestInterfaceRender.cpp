@@ -1,0 +1,239 @@
+// The interface drawn by the GL back end: images where their rectangles are, text ink
+// inside its label, canvas-group alpha blending, and a page fading in and out.
+#include "GLTestSupport.h"
+
+#include "engine/render/gl/GLInterfaceRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/draw/FontAtlas.h"
+#include "ui/RadiusRaycaster.h"
+#include "ui/UIPage.h"
+
+#include <map>
+
+using namespace eng;
+using namespace gltest;
+
+namespace {
+
+// Two sprites in an 8x4 texture: the left half red, the right half green (premultiplied),
+// their regions half a texel inside, as an atlas pads its sprites.
+class TestSprites final : public UISpriteSource {
+public:
+    TestSprites()
+    {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool red = x < 4;
+                pixels.insert(pixels.end(), {uint8_t(red ? 255 : 0), uint8_t(red ? 0 : 255), 0, 255});
+            }
+        AtlasRegion r;
+        r.uvMin = {0.5f / 8, 0.0f};
+        r.uvMax = {3.5f / 8, 1.0f};
+        r.size = {3, 4};
+        regions["red"] = r;
+        r.uvMin = {4.5f / 8, 0.0f};
+        r.uvMax = {7.5f / 8, 1.0f};
+        regions["green"] = r;
+    }
+    const AtlasRegion* Find(std::string_view name) const override
+    {
+        const auto it = regions.find(std::string(name));
+        return it == regions.end() ? nullptr : &it->second;
+    }
+    const AtlasRegion& White() const override { return white; }
+    const std::vector<std::string>& inlineSprites() const override { return names; }
+
+    std::vector<uint8_t> pixels;
+    std::map<std::string, AtlasRegion> regions;
+    AtlasRegion white;
+    std::vector<std::string> names;
+};
+
+class InterfaceRenderTest : public GLTest {
+protected:
+    static constexpr Rgb BACKGROUND{51, 77, 128}; // the plain sky
+
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (IsSkipped())
+            return;
+        PlainSky();
+        MakeCamera();
+        std::string error;
+        m_ui = GLInterfaceRenderer::Create(error);
+        ASSERT_TRUE(m_ui) << error;
+        m_fontLoaded = m_font.Load(FontAtlas::ConfiguredPaths(), error);
+        if (m_fontLoaded)
+            FontMetrics::SetCurrent(&m_font);
+        GLInterfaceRenderer::Sources sources;
+        sources.sprites = &m_sprites;
+        sources.spriteImage = [this] { return UITextureImage{8, 4, &m_sprites.pixels, 1}; };
+        sources.font = m_fontLoaded ? &m_font : nullptr;
+        m_ui->SetSources(std::move(sources));
+        m_ui->Install(*m_gl);
+    }
+    void TearDown() override
+    {
+        if (m_gl)
+            m_gl->SetInterfacePass(nullptr);
+        Engine::ResetAll();
+        m_ui.reset();
+        FontMetrics::SetCurrent(nullptr);
+        GLTest::TearDown();
+    }
+
+    // An overlay canvas in screen pixels (scale 1).
+    static Canvas* MakeCanvas(const std::string& name)
+    {
+        RectTransform* rt = RectTransform::Create(name);
+        auto* canvas = rt->gameObject().AddComponent<Canvas>();
+        canvas->SetScaleFactor(1.0f);
+        return canvas;
+    }
+    // A rectangle by its bottom-left corner and size, in the parent's units.
+    template <class G> static G* Make(const std::string& name, Transform& parent, glm::vec2 corner, glm::vec2 size)
+    {
+        RectTransform* rt = RectTransform::Create(name, &parent);
+        rt->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+        rt->SetPivot(glm::vec2(0.0f));
+        rt->SetAnchoredPosition(corner);
+        rt->SetSizeDelta(size);
+        return rt->gameObject().AddComponent<G>();
+    }
+    static bool IsBackground(const Rgb& c)
+    {
+        return std::abs(c.r - BACKGROUND.r) <= 2 && std::abs(c.g - BACKGROUND.g) <= 2 && std::abs(c.b - BACKGROUND.b) <= 2;
+    }
+    // Pixels of a screen rectangle that differ from the background.
+    static int Ink(int x0, int y0, int x1, int y1)
+    {
+        std::vector<uint8_t> px(static_cast<size_t>((x1 - x0) * (y1 - y0) * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            n += IsBackground({px[i], px[i + 1], px[i + 2]}) ? 0 : 1;
+        return n;
+    }
+
+    std::unique_ptr<GLInterfaceRenderer> m_ui;
+    TestSprites m_sprites;
+    FontAtlas m_font;
+    bool m_fontLoaded = false;
+};
+
+TEST_F(InterfaceRenderTest, ImagesCoverTheirRectanglesInOneDrawCall)
+{
+    Frame();
+    const Rgb sky = Pixel(WIDTH / 2, HEIGHT / 2);
+    ASSERT_TRUE(IsBackground(sky)) << sky;
+
+    Canvas* canvas = MakeCanvas("Canvas");
+    Make<Image>("Red", canvas->transform(), {100, 200}, {120, 80})->SetSprite("red");
+    Make<Image>("Green", canvas->transform(), {300, 200}, {60, 60})->SetSprite("green");
+    Make<Image>("Plain", canvas->transform(), {100, 600}, {50, 50})->SetColor({0, 0, 1, 1});
+    Frame();
+    const struct {
+        int x, y;
+        Rgb expected;
+    } probes[] = {
+        {102, 202, {255, 0, 0}}, {160, 240, {255, 0, 0}}, {217, 277, {255, 0, 0}}, // corners and middle
+        {330, 230, {0, 255, 0}}, {125, 625, {0, 0, 255}},
+        {97, 240, BACKGROUND},   {223, 240, BACKGROUND}, {160, 197, BACKGROUND}, {160, 283, BACKGROUND},
+    };
+    for (const auto& p : probes) {
+        const Rgb c = Pixel(p.x, p.y);
+        EXPECT_NEAR(c.r, p.expected.r, 3) << p.x << "," << p.y << " " << c;
+        EXPECT_NEAR(c.g, p.expected.g, 3) << p.x << "," << p.y << " " << c;
+        EXPECT_NEAR(c.b, p.expected.b, 3) << p.x << "," << p.y << " " << c;
+    }
+    EXPECT_EQ(m_ui->stats().drawCalls, 1);
+    EXPECT_EQ(m_ui->stats().triangles, 6);
+}
+
+TEST_F(InterfaceRenderTest, TextInksInsideItsLabelOnly)
+{
+    if (!m_fontLoaded)
+        GTEST_SKIP() << "no font on this machine";
+    Canvas* canvas = MakeCanvas("Canvas");
+    Text* label = Make<Text>("Label", canvas->transform(), {100, 400}, {340, 80});
+    label->SetText("TAP TO PLAY");
+    label->SetFontSize(48.0f);
+    label->SetAlignment(TextAnchor::MiddleCenter);
+    Frame();
+    const int inside = Ink(100, 400, 440, 480);
+    EXPECT_GT(inside, 2000) << "letters cover a good part of their box";
+    EXPECT_LT(inside, 340 * 80 / 2) << "but not the whole of it";
+    EXPECT_EQ(Ink(0, 300, WIDTH, 395), 0);
+    EXPECT_EQ(Ink(0, 485, WIDTH, 600), 0);
+    EXPECT_EQ(Ink(0, 400, 90, 480), 0);
+    EXPECT_EQ(Ink(450, 400, WIDTH, 480), 0);
+    // Anti-aliased edges: some pixels lie between ink and background.
+    std::vector<uint8_t> row(340 * 4);
+    glReadPixels(100, 440, 340, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+    int partial = 0;
+    for (size_t i = 0; i < row.size(); i += 4)
+        partial += row[i] > BACKGROUND.r + 20 && row[i] < 235 ? 1 : 0;
+    EXPECT_GT(partial, 0);
+}
+
+TEST_F(InterfaceRenderTest, CanvasGroupAtHalfAlphaBlendsHalfWay)
+{
+    Canvas* canvas = MakeCanvas("Canvas");
+    canvas->gameObject().AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Make<Image>("White", canvas->transform(), {0, 0}, {WIDTH, HEIGHT});
+    Frame();
+    const Rgb c = Pixel(WIDTH / 2, HEIGHT / 2);
+    EXPECT_NEAR(c.r, (255 + BACKGROUND.r) / 2, 3) << c;
+    EXPECT_NEAR(c.g, (255 + BACKGROUND.g) / 2, 3) << c;
+    EXPECT_NEAR(c.b, (255 + BACKGROUND.b) / 2, 3) << c;
+}
+
+TEST_F(InterfaceRenderTest, PageBrightnessFollowsItsFadeInAndOut)
+{
+    RectTransform* root = RectTransform::Create("Page");
+    GameObject& go = root->gameObject();
+    go.AddComponent<Canvas>();
+    go.AddComponent<CanvasScaler>();
+    go.AddComponent<CanvasGroup>();
+    go.AddComponent<RadiusRaycaster>();
+    RectTransform* panel = RectTransform::Create("Panel", root);
+    panel->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f));
+    panel->SetSizeDelta(glm::vec2(0.0f));
+    panel->gameObject().AddComponent<Image>();
+    UIPage* page = go.AddComponent<UIPage>();
+    Frame();
+    EXPECT_TRUE(IsBackground(Pixel(WIDTH / 2, HEIGHT / 2)));
+
+    page->Enable(true);
+    int last = 0;
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        const int r = Pixel(WIDTH / 2, HEIGHT / 2).r;
+        EXPECT_GE(r, last - 1) << "frame " << i;
+        last = r;
+        if (i == 3) {
+            EXPECT_LT(r, 250) << "half way in, still blending";
+        }
+    }
+    EXPECT_GE(last, 250);
+
+    page->Enable(false);
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        const int r = Pixel(WIDTH / 2, HEIGHT / 2).r;
+        EXPECT_LE(r, last + 1) << "frame " << i;
+        last = r;
+    }
+    EXPECT_FALSE(go.activeSelf());
+    EXPECT_TRUE(IsBackground(Pixel(WIDTH / 2, HEIGHT / 2)));
+}
+
+} // namespace
