@@ -98,10 +98,9 @@ bool FontAtlas::Load(const std::vector<std::string>& paths, std::string& error)
                 static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) *
                 m_emScale;
 
+    // Glyphs are baked when first drawn: a screen uses a few dozen of them, and a field
+    // costs far more than the metrics, which come straight from the font's tables.
     Reset(START_SIZE, START_SIZE);
-    for (uint32_t c = FIRST_ASCII; c < 256; ++c)
-        if (c <= LAST_ASCII || c >= 0xA0)
-            Glyph(c);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // FontAtlas: the interface's TrueType font, measured for layout (it is a FontMetrics)
 // and baked glyph by glyph into one single-channel texture of signed distance fields,
-// so that one bake draws crisp text at every size. ASCII and Latin-1 are baked at load;
-// other code points are baked the first time they are drawn. When the texture is full
+// so that one bake draws crisp text at every size. Each glyph is baked the first time
+// it is drawn; measuring needs no bake. When the texture is full
 // it grows (up to MAX_SIZE), then starts again empty and rebakes what is drawn next.
 //
 // The font is the same for every label (the font field of labels names a face the game
@@ -45,7 +45,7 @@ public:
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
-    // Loads the first readable font of the list, bakes ASCII and Latin-1. False (and
+    // Loads the first readable font of the list. False (and
     // the atlas stays empty) when none loads; error names every path tried and why.
     bool Load(const std::vector<std::string>& paths, std::string& error);
     // The paths of the setting "ui.font" (';'-separated), or the default list.

@@ -9,8 +9,11 @@
 #include <stb/stb_rect_pack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 namespace eng {
 
@@ -128,6 +131,44 @@ bool LoadIcon(const std::string& path, glm::ivec2 size, std::vector<uint8_t>& ou
     return true;
 }
 
+// Draws each item into its place on the page. Items cover disjoint rectangles, so they
+// are shared among a few worker threads (drawing the art is most of the start-up cost);
+// without threads the calling thread draws them all. Returns the errors, in item order.
+std::vector<std::string> DrawItems(const std::vector<const Item*>& items, std::vector<uint8_t>& page, int pageWidth)
+{
+    std::vector<std::string> errors(items.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        std::vector<uint8_t> buffer;
+        for (size_t i = next++; i < items.size(); i = next++) {
+            const Item& item = *items[i];
+            if (item.white) {
+                buffer.assign(static_cast<size_t>(WHITE_SIDE * WHITE_SIDE * 4), 255);
+            } else if (item.sprite) {
+                RasterizeSprite(*item.sprite, buffer);
+            } else if (!LoadIcon(item.iconPath, item.size, buffer)) {
+                errors[i] = item.label + ": not a readable PNG";
+                buffer.assign(static_cast<size_t>(item.size.x) * static_cast<size_t>(item.size.y) * 4, 0);
+            }
+            Blit(page, pageWidth, item.rect, item.size, buffer.data());
+        }
+    };
+    const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1u);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no more threads: the ones running and this one finish the work
+        }
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    errors.erase(std::remove(errors.begin(), errors.end(), std::string()), errors.end());
+    return errors;
+}
+
 } // namespace
 
 bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
@@ -223,24 +264,15 @@ bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
     if (withPixels)
         m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4, 0);
 
-    std::vector<uint8_t> buffer;
+    std::vector<const Item*> toDraw;
     for (Item& item : items) {
         if (!item.rect.was_packed) {
             fail(item.label + ": sprite \"" + item.name + "\": no room left in the " + std::to_string(MAX_SIZE) + "x" +
                  std::to_string(MAX_SIZE) + " atlas");
             continue;
         }
-        if (withPixels) {
-            if (item.white) {
-                buffer.assign(static_cast<size_t>(WHITE_SIDE * WHITE_SIDE * 4), 255);
-            } else if (item.sprite) {
-                RasterizeSprite(*item.sprite, buffer);
-            } else if (!LoadIcon(item.iconPath, item.size, buffer)) {
-                fail(item.label + ": not a readable PNG");
-                buffer.assign(static_cast<size_t>(item.size.x) * static_cast<size_t>(item.size.y) * 4, 0);
-            }
-            Blit(m_pixels, m_width, item.rect, item.size, buffer.data());
-        }
+        if (withPixels)
+            toDraw.push_back(&item);
         AtlasRegion region;
         const glm::vec2 pageSize(static_cast<float>(m_width), static_cast<float>(m_height));
         const glm::vec2 corner(static_cast<float>(item.rect.x + PADDING), static_cast<float>(item.rect.y + PADDING));
@@ -266,6 +298,9 @@ bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
             m_catalogNames.push_back(alias);
         }
     }
+
+    for (const std::string& error : DrawItems(toDraw, m_pixels, m_width))
+        fail(error);
 
     m_inlineSprites = inlineSprites.empty() ? std::vector<std::string>{"ui/diamond"} : inlineSprites;
     for (const std::string& name : m_inlineSprites)
