@@ -107,10 +107,9 @@ def image(sprite, colour="#FFFFFF", **fields):
 
 
 def filled(sprite, colour, amount=0.0, method=0):
-    # Horizontal (0) or vertical (1) fill from the left or the bottom. The image type
-    # (Filled) cannot be written in a file, where "type" names the component: the bars
-    # make their images filled when they wake.
-    return image(sprite, colour, fillMethod=method, fillOrigin=0, fillAmount=amount)
+    # Horizontal (0) or vertical (1) fill from the left or the bottom; a bordered sprite
+    # keeps its rounded ends while it fills.
+    return image(sprite, colour, imageType=3, fillMethod=method, fillOrigin=0, fillAmount=amount)
 
 
 def text(value, size=56, colour="#FFFFFF", alignment=4, rich=False, bold=False):
@@ -218,7 +217,7 @@ def bar(name, fill_colour, pos, size, anchor=(0.5, 1.0)):
     """A horizontal bar: background, fill and glow images."""
     return [
         ui("Back", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0),
-           components=[image("ui/bar_back", "#00000066")]),
+           components=[image("ui/bar_back", "#00000066", imageType=1)]),
         ui("Fill", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), components=[filled("ui/bar_fill", fill_colour)]),
         ui("Glow", anchor_min=(0, 0), anchor_max=(1, 1), size=(24, 24),
            components=[filled("ui/bar_glow", "#FFFFFF00", 1.0)]),
@@ -268,7 +267,7 @@ def hud():
                             "m_holder": "HUD/HudPanel/BonusBar/Holder"}],
                children=[ui("Holder", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, children=[
                    ui("Back", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0),
-                      components=[image("ui/bar_back", "#00000066")]),
+                      components=[image("ui/bar_back", "#00000066", imageType=1)]),
                    ui("Fill", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0),
                       components=[filled("ui/bar_fill", "#FF7A2F", 0.0, method=1)]),
                    ui("Glow", anchor_min=(0, 0), anchor_max=(1, 1), size=(30, 30),

@@ -432,7 +432,11 @@ void UIDrawList::DrawImage(const Image& image, Context& ctx)
         const FillMethod method = image.fillMethod();
         if (method == FillMethod::Horizontal || method == FillMethod::Vertical) {
             const Rect f = image.GetFilledRect();
-            Quad(ctx, f, uvAt(f.min()), uvAt(f.max()), colour, mode);
+            const SpriteInfo* info = region ? SpriteCatalog::Find(name) : nullptr;
+            if (info && info->border != glm::vec4(0.0f)) // a bordered bar keeps its ends
+                DrawSliced(image, ctx, region, drawing, &f, colour, mode);
+            else
+                Quad(ctx, f, uvAt(f.min()), uvAt(f.max()), colour, mode);
             return;
         }
         glm::vec2 fan[MAX_RADIAL_POINTS];
@@ -451,46 +455,69 @@ void UIDrawList::DrawImage(const Image& image, Context& ctx)
         return;
     }
     case ImageType::Sliced:
-    case ImageType::Tiled: {
-        glm::vec4 border = region ? region->border : glm::vec4(0.0f);
-        float ppu = 1.0f;
-        if (const SpriteInfo* info = region ? SpriteCatalog::Find(name) : nullptr) {
-            border = info->border;
-            if (info->pixelsPerUnit > 0.0f)
-                ppu = info->pixelsPerUnit / image.canvas()->referencePixelsPerUnit();
-        }
-        if (!region || border == glm::vec4(0.0f)) {
-            Quad(ctx, drawing, uv0, uv1, colour, mode);
-            return;
-        }
-        const glm::vec2 spriteSize = glm::max(glm::vec2(region->size), glm::vec2(1.0f));
-        glm::vec4 b = border / ppu; // canvas units: left, bottom, right, top
-        // Borders larger than the rectangle shrink in proportion.
-        if (b.x + b.z > drawing.width && b.x + b.z > 0.0f) {
-            const float f = drawing.width / (b.x + b.z);
-            b.x *= f;
-            b.z *= f;
-        }
-        if (b.y + b.w > drawing.height && b.y + b.w > 0.0f) {
-            const float f = drawing.height / (b.y + b.w);
-            b.y *= f;
-            b.w *= f;
-        }
-        const float xs[4] = {drawing.xMin(), drawing.xMin() + b.x, drawing.xMax() - b.z, drawing.xMax()};
-        const float ys[4] = {drawing.yMin(), drawing.yMin() + b.y, drawing.yMax() - b.w, drawing.yMax()};
-        const glm::vec2 du = (uv1 - uv0) / spriteSize;
-        const float us[4] = {uv0.x, uv0.x + border.x * du.x, uv1.x - border.z * du.x, uv1.x};
-        const float vs[4] = {uv0.y, uv0.y + border.y * du.y, uv1.y - border.w * du.y, uv1.y};
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 3; ++x) {
-                if (x == 1 && y == 1 && !image.fillCenter())
-                    continue;
-                Quad(ctx, Rect::MinMax({xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}), {us[x], vs[y]}, {us[x + 1], vs[y + 1]},
-                     colour, mode);
-            }
+    case ImageType::Tiled:
+        DrawSliced(image, ctx, region, drawing, nullptr, colour, mode);
         return;
     }
+}
+
+// Nine-slice geometry of the image's sprite over drawing, cut to limit when given (a
+// bar whose fill keeps its rounded ends). Without a border the sprite is stretched.
+void UIDrawList::DrawSliced(const Image& image, Context& ctx, const AtlasRegion* region, const Rect& drawing,
+                            const Rect* limit, uint32_t colour, UIDrawMode mode)
+{
+    const glm::vec2 uv0 = region ? region->uvMin : glm::vec2(0.0f);
+    const glm::vec2 uv1 = region ? region->uvMax : glm::vec2(0.0f);
+    glm::vec4 border = region ? region->border : glm::vec4(0.0f);
+    float ppu = 1.0f;
+    if (const SpriteInfo* info = region ? SpriteCatalog::Find(image.activeSprite()) : nullptr) {
+        border = info->border;
+        if (info->pixelsPerUnit > 0.0f)
+            ppu = info->pixelsPerUnit / image.canvas()->referencePixelsPerUnit();
     }
+    // One piece, cut to the limit with its uvs following.
+    const auto piece = [&](const Rect& r, glm::vec2 pUv0, glm::vec2 pUv1) {
+        if (!limit) {
+            Quad(ctx, r, pUv0, pUv1, colour, mode);
+            return;
+        }
+        const glm::vec2 lo = glm::max(r.min(), limit->min());
+        const glm::vec2 hi = glm::min(r.max(), limit->max());
+        if (hi.x <= lo.x || hi.y <= lo.y)
+            return;
+        const glm::vec2 span = glm::max(r.size(), glm::vec2(EPS));
+        const glm::vec2 a = pUv0 + (pUv1 - pUv0) * ((lo - r.min()) / span);
+        const glm::vec2 b = pUv0 + (pUv1 - pUv0) * ((hi - r.min()) / span);
+        Quad(ctx, Rect::MinMax(lo, hi), a, b, colour, mode);
+    };
+    if (!region || border == glm::vec4(0.0f)) {
+        piece(drawing, uv0, uv1);
+        return;
+    }
+    const glm::vec2 spriteSize = glm::max(glm::vec2(region->size), glm::vec2(1.0f));
+    glm::vec4 b = border / ppu; // canvas units: left, bottom, right, top
+    // Borders larger than the rectangle shrink in proportion.
+    if (b.x + b.z > drawing.width && b.x + b.z > 0.0f) {
+        const float f = drawing.width / (b.x + b.z);
+        b.x *= f;
+        b.z *= f;
+    }
+    if (b.y + b.w > drawing.height && b.y + b.w > 0.0f) {
+        const float f = drawing.height / (b.y + b.w);
+        b.y *= f;
+        b.w *= f;
+    }
+    const float xs[4] = {drawing.xMin(), drawing.xMin() + b.x, drawing.xMax() - b.z, drawing.xMax()};
+    const float ys[4] = {drawing.yMin(), drawing.yMin() + b.y, drawing.yMax() - b.w, drawing.yMax()};
+    const glm::vec2 du = (uv1 - uv0) / spriteSize;
+    const float us[4] = {uv0.x, uv0.x + border.x * du.x, uv1.x - border.z * du.x, uv1.x};
+    const float vs[4] = {uv0.y, uv0.y + border.y * du.y, uv1.y - border.w * du.y, uv1.y};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            if (x == 1 && y == 1 && !image.fillCenter())
+                continue;
+            piece(Rect::MinMax({xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}), {us[x], vs[y]}, {us[x + 1], vs[y + 1]});
+        }
 }
 
 void UIDrawList::DrawRawImage(const RawImage& image, Context& ctx)

@@ -100,6 +100,8 @@ private:
     void DrawCanvas(Canvas& sortingCanvas, const glm::mat4& worldToScreen);
     void DrawGraphic(Graphic& g, const glm::mat4& worldToScreen, const Canvas& sortingCanvas);
     void DrawImage(const Image& image, Context& ctx);
+    void DrawSliced(const Image& image, Context& ctx, const AtlasRegion* region, const Rect& drawing, const Rect* limit,
+                    uint32_t colour, UIDrawMode mode);
     void DrawRawImage(const RawImage& image, Context& ctx);
     void DrawText(const TextGraphic& text, Context& ctx);
     void DrawGlyphs(const PlacedRun& run, Context& ctx, const glm::vec2& offset, uint32_t colour, uint8_t edge);

@@ -67,6 +67,7 @@ protected:
         panel.uvMax = {0.5f, 0.25f};
         panel.size = {40, 40};
         m_sprites.regions["ui/panel"] = panel;
+        m_sprites.regions["ui/plain"] = panel; // the same picture without a border
         SpriteInfo info;
         info.size = {40, 40};
         info.border = {10, 10, 10, 10};
@@ -172,7 +173,7 @@ TEST_F(DrawListTest, NineSliceKeepsBordersAndShrinksThemInSmallRectangles)
 TEST_F(DrawListTest, HorizontalAndVerticalFillsCutTheQuadAndItsUvs)
 {
     Image* image = MakeCornerImage("Bar", m_canvas->transform(), {0, 0}, {400, 40});
-    image->SetSprite("ui/panel");
+    image->SetSprite("ui/plain");
     image->SetType(ImageType::Filled);
     image->SetFillMethod(FillMethod::Horizontal);
     image->SetFillAmount(0.25f);
@@ -196,6 +197,21 @@ TEST_F(DrawListTest, HorizontalAndVerticalFillsCutTheQuadAndItsUvs)
     image->SetFillAmount(0.0f);
     Build();
     EXPECT_TRUE(m_list.empty());
+}
+
+TEST_F(DrawListTest, ABorderedBarKeepsItsEndsWhileItFills)
+{
+    Image* image = MakeCornerImage("Bar", m_canvas->transform(), {0, 0}, {400, 40});
+    image->SetSprite("ui/panel"); // border 10 all round
+    image->SetType(ImageType::Filled);
+    image->SetFillMethod(FillMethod::Horizontal);
+    image->SetFillAmount(0.25f);
+    Build();
+    // The left end at its own width, the middle cut where the fill ends, no right end.
+    EXPECT_EQ(Distinct(0), (std::vector<float>{0, 10, 100}));
+    image->SetFillAmount(1.0f);
+    Build();
+    EXPECT_EQ(Distinct(0), (std::vector<float>{0, 10, 390, 400}));
 }
 
 TEST(RadialFill, SharesOfTheRectangleAndWhereTheyStart)
