@@ -1,6 +1,8 @@
 #include "game/LaunchOptions.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 bool ParseInt(const std::string& s, long long lo, long long hi, long long& out)
@@ -14,13 +16,52 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out)
     out = v;
     return true;
 }
+// A C++ class name: a letter or '_', then letters, digits or '_'.
+bool IsClassName(const std::string& s)
+{
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0])))
+        return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+constexpr std::pair<const char*, ShotMomentKind> MOMENTS[] = {
+    {"home", ShotMomentKind::Home}, {"aim", ShotMomentKind::Aim},   {"hit", ShotMomentKind::Hit},
+    {"win", ShotMomentKind::Win},   {"loss", ShotMomentKind::Loss},
+};
+constexpr const char* PAGE_PREFIX = "page:";
 } // namespace
+
+bool ParseShotMoment(const std::string& text, ShotMomentRequest& out, std::string& error)
+{
+    out = ShotMomentRequest{};
+    out.text = text;
+    for (const auto& [name, kind] : MOMENTS)
+        if (text == name) {
+            out.kind = kind;
+            return true;
+        }
+    if (text.rfind(PAGE_PREFIX, 0) == 0) {
+        out.pageClass = text.substr(std::string(PAGE_PREFIX).size());
+        if (IsClassName(out.pageClass)) {
+            out.kind = ShotMomentKind::Page;
+            return true;
+        }
+        error = "--screenshot-at page:<Class> needs a page class name, got \"" + text + "\"";
+        return false;
+    }
+    error = "--screenshot-at needs home, aim, hit, win, loss or page:<Class>, got \"" + text + "\"";
+    return false;
+}
 
 const char* LaunchUsage()
 {
     return "usage: vantrel [--headless] [--frames N] [--data-dir DIR] [--seed S] [--set KEY=VALUE]...\n"
-           "               [--autoplay[=MISS_RATE]] [--levels N] [--screenshot FILE]\n"
-           "               [--record FILE | --replay FILE]\n";
+           "               [--autoplay[=MISS_RATE]] [--levels N] [--screenshot FILE [--screenshot-at MOMENT]]\n"
+           "               [--tap NAME]... [--profile] [--record FILE | --replay FILE]\n"
+           "  MOMENT: home, aim, hit, win, loss or page:<Class>; NAME: a button's object name, NAME* a prefix\n";
 }
 
 bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error)
@@ -75,6 +116,19 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
         } else if (a == "--screenshot") {
             if (!value(out.screenshot))
                 return false;
+        } else if (a == "--screenshot-at") {
+            if (!value(v))
+                return false;
+            if (!ParseShotMoment(v, out.screenshotAt, error))
+                return false;
+        } else if (a == "--tap") {
+            if (!value(v))
+                return false;
+            if (v.empty() || v == "*")
+                return error = "--tap needs a button name (NAME, or NAME* for a prefix)", false;
+            out.taps.push_back(v);
+        } else if (a == "--profile") {
+            out.profile = true;
         } else if (a == "--record") {
             if (!value(out.record))
                 return false;
@@ -88,5 +142,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
     }
     if (!out.record.empty() && !out.replay.empty())
         return error = "--record and --replay cannot be combined", false;
+    if (out.screenshotAt.kind != ShotMomentKind::None && out.screenshot.empty())
+        return error = "--screenshot-at needs --screenshot FILE", false;
     return true;
 }

@@ -4,6 +4,18 @@
 #include <string>
 #include <vector>
 
+// A moment of play to take the screenshot at (--screenshot-at).
+enum class ShotMomentKind { None, Home, Aim, Hit, Win, Loss, Page };
+
+struct ShotMomentRequest {
+    ShotMomentKind kind = ShotMomentKind::None;
+    std::string pageClass; // Page: the page's class name ("UISkins")
+    std::string text;      // as written on the command line
+};
+
+// "home", "aim", "hit", "win", "loss" or "page:<Class>"; false with a message otherwise.
+bool ParseShotMoment(const std::string& text, ShotMomentRequest& out, std::string& error);
+
 struct LaunchOptions {
     bool headless = false;
     int frames = -1;             // -1: run until quit
@@ -15,6 +27,9 @@ struct LaunchOptions {
     float missRate = 0.0f;
     int levels = -1;
     std::string screenshot;
+    ShotMomentRequest screenshotAt;   // none: the last frame
+    std::vector<std::string> taps; // button names in order; "NAME*" matches a prefix
+    bool profile = false;
     std::string record;
     std::string replay;
     bool help = false;

@@ -27,8 +27,11 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/draw/SpriteAtlas.h"
 #include "game/AutoPlayer.h"
+#include "game/FrameProfile.h"
 #include "game/LaunchOptions.h"
 #include "game/RunReport.h"
+#include "game/ShotMoment.h"
+#include "game/TapScript.h"
 #include "ui/FadeOutScreen.h"
 
 #include <cstdio>
@@ -89,6 +92,7 @@ std::unique_ptr<eng::GLInterfaceRenderer> InstallInterface(eng::GLRenderBackend&
 
 int main(int argc, char** argv)
 {
+    FrameProfile profile; // first: its clock stands in for the process start
     LaunchOptions options;
     std::string error;
     if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -154,6 +158,22 @@ int main(int argc, char** argv)
         render = std::make_unique<eng::RenderSystem>(std::make_unique<eng::NullRenderBackend>());
     }
     eng::Engine::AddSystem(render.get());
+    if (options.profile)
+        profile.Attach(*render);
+    profile.SetInterfaceRenderer(interface.get());
+    TapScript taps(options.taps);
+    if (!options.taps.empty())
+        taps.Attach();
+    std::unique_ptr<ShotMoment> moment;
+    if (options.screenshotAt.kind != ShotMomentKind::None) {
+        moment = std::make_unique<ShotMoment>(options.screenshotAt, options.screenshot);
+        if (!moment->Validate(error)) {
+            std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+            eng::Prefs::Close();
+            return 2;
+        }
+        moment->Attach(options.taps.empty() ? nullptr : &taps);
+    }
     const bool realTime = platform.initialised() && !platform.offscreen();
     eng::FrameClock clock;
     clock.SetPacing(!platform.vsync());
@@ -176,10 +196,12 @@ int main(int argc, char** argv)
     int status = 0;
     const float frameTime = 1.0f / 60.0f;
     for (int frame = 0; (options.frames < 0 || frame < options.frames) && !eng::Application::quitRequested(); ++frame) {
-        if (!options.screenshot.empty() && frame == options.frames - 1)
+        if (!options.screenshot.empty() && !moment && frame == options.frames - 1)
             eng::ScreenCapture::CaptureScreenshot(options.screenshot);
         report.Frame(realTime ? clock.Tick() : frameTime);
         if (options.levels > 0 && report.LevelEnds() >= options.levels)
+            break;
+        if (moment && moment->reached())
             break;
         if (bot && report.FramesSinceLevelEnd() > STALL_FRAMES) {
             eng::Log::Error("autoplay: no level ended in " + std::to_string(STALL_FRAMES) +
@@ -193,7 +215,16 @@ int main(int argc, char** argv)
     if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
         eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
                           std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());
-    if (!options.screenshot.empty() && eng::ScreenCapture::writtenCount() == 0) {
+    if (moment && !moment->reached()) {
+        eng::Log::Error(moment->NotReachedMessage(report.Frames()));
+        status = 1;
+    } else if (!taps.Done()) {
+        eng::Log::Error(taps.NotDoneMessage(report.Frames()));
+        status = 1;
+    } else if (moment && eng::ScreenCapture::writtenCount() == 0) {
+        status = 1; // the write failed (logged with its reason)
+    }
+    if (!options.screenshot.empty() && !moment && eng::ScreenCapture::writtenCount() == 0) {
         // The run ended before its last frame (quit or --levels): take the picture now.
         eng::ScreenCapture::CaptureScreenshot(options.screenshot);
         eng::Engine::Frame(frameTime);
@@ -203,6 +234,8 @@ int main(int argc, char** argv)
     eng::Prefs::Save();
     if (reported)
         report.Summary();
+    if (options.profile)
+        profile.Print(stdout);
     eng::Engine::ResetAll();
     render.reset(); // the GL back end goes before its context
     interface.reset();

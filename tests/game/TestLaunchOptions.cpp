@@ -38,3 +38,62 @@ TEST(LaunchOptions, RejectsBadArgumentsWithAMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LaunchOptions, ParsesScreenshotMomentsTapsAndProfile)
+{
+    struct Case {
+        std::vector<std::string> args;
+        ShotMomentKind kind;
+        std::string pageClass;
+    };
+    const std::vector<Case> cases = {
+        {{"--screenshot", "s.png", "--screenshot-at", "home"}, ShotMomentKind::Home, ""},
+        {{"--screenshot-at", "aim", "--screenshot", "s.png"}, ShotMomentKind::Aim, ""},
+        {{"--screenshot", "s.png", "--screenshot-at", "hit"}, ShotMomentKind::Hit, ""},
+        {{"--screenshot", "s.png", "--screenshot-at", "win"}, ShotMomentKind::Win, ""},
+        {{"--screenshot", "s.png", "--screenshot-at", "loss"}, ShotMomentKind::Loss, ""},
+        {{"--screenshot", "s.png", "--screenshot-at", "page:UISkins"}, ShotMomentKind::Page, "UISkins"},
+        {{"--screenshot", "s.png"}, ShotMomentKind::None, ""},
+    };
+    for (const Case& c : cases) {
+        LaunchOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseLaunchOptions(c.args, o, error)) << c.args.back() << ": " << error;
+        EXPECT_EQ(o.screenshotAt.kind, c.kind) << c.args.back();
+        EXPECT_EQ(o.screenshotAt.pageClass, c.pageClass);
+    }
+
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseLaunchOptions({"--tap", "SkinButton", "--profile", "--tap", "Cha*", "--autoplay"}, o, error))
+        << error;
+    EXPECT_EQ(o.taps, (std::vector<std::string>{"SkinButton", "Cha*"}));
+    EXPECT_TRUE(o.profile);
+    EXPECT_TRUE(o.autoplay);
+}
+
+TEST(LaunchOptions, RejectsBadMomentsAndTaps)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--screenshot-at", "home"}, // no picture to take
+        {"--screenshot", "s.png", "--screenshot-at"},
+        {"--screenshot", "s.png", "--screenshot-at", "Home"},
+        {"--screenshot", "s.png", "--screenshot-at", "lose"},
+        {"--screenshot", "s.png", "--screenshot-at", "page:"},
+        {"--screenshot", "s.png", "--screenshot-at", "page:9Skins"},
+        {"--screenshot", "s.png", "--screenshot-at", "page:UI Skins"},
+        {"--tap"},
+        {"--tap", ""},
+        {"--tap", "*"},
+    };
+    for (const auto& args : bad) {
+        LaunchOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseLaunchOptions(args, o, error)) << args.back();
+        EXPECT_FALSE(error.empty()) << args.back();
+    }
+}
+
+} // namespace
