@@ -6,6 +6,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/platform/UrlLauncher.h"
+#include "engine/render/gl/GLHeaders.h"
 
 #include <SDL.h>
 
@@ -178,6 +179,10 @@ void Platform::SwapBuffers()
     if (!m_window)
         return;
     m_context.Swap();
+    // An offscreen surface has no display to pace it: without waiting here the driver
+    // queues frame after frame, hundreds of megabytes over a long headless run.
+    if (m_offscreen)
+        glFinish();
     ++m_presented;
 }
 

@@ -85,8 +85,10 @@ std::unique_ptr<GLInterfaceRenderer> GLInterfaceRenderer::CreateForGame(GLRender
     std::unique_ptr<GLInterfaceRenderer> r = Create(error);
     if (!r)
         return nullptr;
+    // Layout needs only the sprites' places and sizes; their pixels are drawn the first
+    // time the interface shows something, so that the first frames come up at once.
     SpriteAtlas& atlas = SpriteAtlas::Shared();
-    if (!atlas.Build(assetsRoot, true))
+    if (!atlas.Build(assetsRoot, false))
         Log::Error("ui: the sprite atlas was built with errors (see above); those sprites are not drawn");
     FontAtlas& font = FontAtlas::Shared();
     std::string why;
@@ -99,9 +101,12 @@ std::unique_ptr<GLInterfaceRenderer> GLInterfaceRenderer::CreateForGame(GLRender
     static SpriteAtlasSource source(atlas);
     Sources sources;
     sources.sprites = &source;
-    sources.spriteImage = [&atlas] {
+    sources.spriteImage = [&atlas, assetsRoot] {
+        if (atlas.pixels().empty() && !atlas.pixelsReleased() && atlas.width() > 0)
+            atlas.Build(assetsRoot, true); // errors were logged by the first build
         return UITextureImage{atlas.width(), atlas.height(), &atlas.pixels(), atlas.version()};
     };
+    sources.spritesUploaded = [&atlas] { atlas.ReleasePixels(); }; // 16 MB less to keep
     sources.font = font.loaded() ? &font : nullptr;
     r->SetSources(std::move(sources));
     r->Install(backend);
@@ -181,6 +186,11 @@ void GLInterfaceRenderer::RenderFrame(int width, int height)
     const auto start = std::chrono::steady_clock::now();
     m_list.Build(*m_sources.sprites, m_sources.font, width, height);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (m_list.empty()) { // nothing to draw: no texture is needed yet
+        m_stats = UIRenderStats();
+        m_stats.buildMs = ms;
+        return;
+    }
     const UITextureImage image = m_sources.spriteImage ? m_sources.spriteImage() : UITextureImage{};
     Draw(m_list, image, m_sources.font, width, height);
     m_stats.buildMs = ms;
@@ -203,6 +213,8 @@ void GLInterfaceRenderer::UploadSprites(const UITextureImage& image)
     m_spriteWidth = image.width;
     m_spriteHeight = image.height;
     ++m_stats.uploads;
+    if (m_sources.spritesUploaded)
+        m_sources.spritesUploaded();
 }
 
 void GLInterfaceRenderer::UploadFont(const FontAtlas* font)

@@ -44,6 +44,7 @@ public:
     struct Sources {
         const UISpriteSource* sprites = nullptr;
         std::function<UITextureImage()> spriteImage; // the sprite texture as it stands
+        std::function<void()> spritesUploaded;       // the texture holds them now (optional)
         FontAtlas* font = nullptr;                   // nullptr: no text
     };
 

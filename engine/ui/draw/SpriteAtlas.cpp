@@ -261,6 +261,7 @@ bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
     m_width = page.x;
     m_height = page.y;
     m_pixels.clear();
+    m_pixelsReleased = false;
     if (withPixels)
         m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4, 0);
 
@@ -327,6 +328,12 @@ std::vector<std::string> SpriteAtlas::Names() const
         names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void SpriteAtlas::ReleasePixels()
+{
+    std::vector<uint8_t>().swap(m_pixels);
+    m_pixelsReleased = true;
 }
 
 SpriteAtlas& SpriteAtlas::Shared()

@@ -44,6 +44,10 @@ public:
     // Rows bottom-up (GL order), 4 bytes a pixel, premultiplied alpha. Empty when built
     // without pixels.
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Frees the pixels once a back end holds its own copy; the next Build makes them
+    // again. pixelsReleased() tells an empty atlas from a released one.
+    void ReleasePixels();
+    bool pixelsReleased() const { return m_pixelsReleased; }
     // Grows with every Build, so a back end knows when to upload again.
     uint32_t version() const { return m_version; }
 
@@ -69,6 +73,7 @@ private:
     AtlasRegion m_white;
     std::vector<std::string> m_inlineSprites;
     uint32_t m_version = 0;
+    bool m_pixelsReleased = false;
     std::vector<std::string> m_catalogNames; // entries this atlas put in SpriteCatalog
 };
 
