@@ -208,7 +208,8 @@ bool AutoPlayer::HandlePages()
         }
         if (answer) {
             m_status = "page \"" + page->gameObject().name() + "\": pressing " + answer->first;
-            if (page->TransitionFactor() < PAGE_SHOWN || eng::Time::frameCount - m_lastPagePress < PAGE_PRESS_GAP)
+            if (page->TransitionFactor() < PAGE_SHOWN || page->m_timer < PAGE_READ_SECONDS ||
+                eng::Time::frameCount - m_lastPagePress < PAGE_PRESS_GAP)
                 return true;
             if (PressPageButton(answer->first, answer->second) && answer != confirm && confirm)
                 m_characterPickedOn = page;

@@ -43,6 +43,7 @@ public:
     static constexpr int SETTLE_FRAMES = 20;     // frames a game scene shows before a tap
     static constexpr int RETRY_FRAMES = 60;      // frames a stop may show no effect
     static constexpr int PAGE_PRESS_GAP = 12;    // frames between two presses on pages
+    static constexpr float PAGE_READ_SECONDS = 1.0f; // a page is read before its button is pressed
 
 private:
     enum class Phase { Idle, SweepX, TappedX, SweepY, TappedY, Done };
