@@ -383,6 +383,13 @@ void TqTargetMov::HideMoveTarget()
         marker->gameObject().SetActive(false);
 }
 
+void TqTargetMov::HideAim()
+{
+    HideMoveTarget();
+    SetShown(m_vLine.Get(), false);
+    SetShown(m_hLine.Get(), false);
+}
+
 void TqTargetMov::ResetMe(const glm::vec3& pos)
 {
     if (eng::Transform* marker = m_target.Get())

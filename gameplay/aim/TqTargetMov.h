@@ -82,6 +82,8 @@ public:
     void StartMove();
     void SetBottlesActive();
     void HideMoveTarget();
+    // The level is over: the marker and its guide lines go (the circles stay).
+    void HideAim();
     bool IsTargeting() const { return !m_targeting.empty(); }
     glm::vec3 GetCenterTargetWorldPos() const;
     void SetTUTShown();

@@ -1092,6 +1092,8 @@ void TqLevelManager::Lose(bool playLoseAnim)
     Pz::PzAudioManager::Play("Lose", 1.0f, 0.0f, false);
     SetShown(m_hudPanel, false);
     m_isFinished = true;
+    if (m_targetMov)
+        m_targetMov->HideAim();
     m_newRecord = UserData::SetBestScore(m_score);
     if (UserStorage* storage = UserStorage::Instance())
         storage->SubmitLeaderboard(UserStorage::TOP_SCORE, UserData::GetBestScore());
@@ -1202,6 +1204,8 @@ void TqLevelManager::Win()
     SetShown(m_hudPanel, false);
     SetShown(m_envBar, false);
     m_isFinished = true;
+    if (m_targetMov)
+        m_targetMov->HideAim();
     m_timer = 0.0f;
 
     if (TqLevelEntity* level = m_currLevel.Get(); level && m_cameraView) {
