@@ -284,7 +284,7 @@ def character_cell(cid, name, sprite, x):
 
 def character_select():
     cells = [character_cell(cid, name, sprite, -200 + 400 * i) for i, (cid, name, sprite) in enumerate(FREE_CHARACTERS)]
-    box = panel_box((960, 1280), "CHOOSE YOUR HERO", cells + [
+    box = panel_box((960, 1280), "PICK YOUR HERO", cells + [
         *switch_button("VibrateButton", (-110, -290), "ui/icon_vibrate", 160),
         *switch_button("SoundButton", (110, -290), "ui/icon_sound", 160),
         button("SelectedButton", (0, -500), (600, 180), GREEN, [label("LET'S GO!", 64)]),

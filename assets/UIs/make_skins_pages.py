@@ -18,6 +18,7 @@ PITCH_X, PITCH_Y = 320, 340
 LIST_PAD = 20
 
 DARK = "#0B1A33A6"
+SHOP_BACKDROP = "#16284AF2"  # a full screen of its own: the level behind barely shows
 PANEL = "#FFFFFF"
 SHADOW = "#00000040"
 RIBBON = "#FF7A45"
@@ -140,8 +141,8 @@ def page_root(name, page_component, children):
     }
 
 
-def dark_panel():
-    return node("DarkPanel", stretch(), [image("ui/white", DARK, raycast=True), touch(0, 0)])
+def dark_panel(colour=DARK):
+    return node("DarkPanel", stretch(), [image("ui/white", colour, raycast=True), touch(0, 0)])
 
 
 def panel(name, transform, children=None, pop=False):
@@ -290,7 +291,7 @@ def skins_page():
         "m_videoAdsButton": f"{root}/Bottom/VideoAdsButton",
     }
     return page_root(root, component, [
-        dark_panel(),
+        dark_panel(SHOP_BACKDROP),
         node("Top", stretch(), [], [
             node("BackButton", rect((0, 1), pos=(120, -130), size=(160, 160)),
                  button_components("ui/button_rounded", BLUE), [icon("Icon", "ui/icon_back", (0, 0), (96, 96))]),

@@ -227,7 +227,7 @@ def bar(name, fill_colour, pos, size, anchor=(0.5, 1.0)):
 def hud():
     # The balance stays up through the end of a level (the top interface does not): the
     # end-of-level diamonds fly to it and the payout waits for its count-up.
-    counter = ui("DiamondCounter", anchor_min=(1, 1), pos=(-200, -110), size=(300, 100),
+    counter = ui("DiamondCounter", anchor_min=(1, 1), pos=(-180, -225), size=(300, 100),
                  components=[{"type": "UIDiamondText", "m_text": "HUD/DiamondCounter/Count"}],
                  children=[
                      # The diamonds in play fly to this point's place in the world: the
