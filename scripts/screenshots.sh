@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots: moments of play and every page of the game, rendered
+# offscreen at 540x960 from fresh data folders, each reached as a player would (the bot
+# plays, buttons are pressed by name). Builds nothing.
+#
+#   scripts/screenshots.sh [OUT_DIR]    default docs/screenshots; VANTREL=path/to/vantrel
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+game=${VANTREL:-$root/build/vantrel}
+out=${1:-$root/docs/screenshots}
+[ -x "$game" ] || { echo "screenshots: no game binary at $game (run make build first)" >&2; exit 2; }
+mkdir -p "$out"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-shots.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LP_NUM_THREADS=4
+
+# shot NAME DATA_DIR ARGS...: one picture; the data folder carries over between shots.
+shot() {
+    local name=$1 data=$2
+    shift 2
+    if "$game" --headless --data-dir "$work/$data" --screenshot "$out/$name.png" "$@" >"$work/$name.log" 2>&1; then
+        echo "screenshots: $name.png"
+    else
+        echo "screenshots: $name failed:" >&2
+        tail -n 5 "$work/$name.log" >&2
+        return 1
+    fi
+}
+
+# play DATA_DIR ARGS...: a run without a picture, to bring the data folder along.
+play() {
+    local data=$1
+    shift
+    "$game" --headless --data-dir "$work/$data" "$@" >"$work/play.log" 2>&1 ||
+        { echo "screenshots: a run to prepare $data failed:" >&2; tail -n 5 "$work/play.log" >&2; return 1; }
+}
+
+# First run: the character choice over the home view.
+shot character-choice player --frames 600 --screenshot-at page:UICharacterSelect
+# The next start counts the first day: the daily gift page.
+shot daily-gift player --frames 600 --screenshot-at page:UIDailyRewardList
+# The first level (its tutorial plays without a home view), won by the bot.
+play player --autoplay --levels 1
+# The home view of the next level, then its pages.
+shot home player --frames 600 --screenshot-at home
+shot settings player --frames 900 --tap SettingsButton --screenshot-at page:UISettings
+shot skins-bottles player --frames 900 --tap SkinButton --screenshot-at page:UISkins
+shot skins-characters player --frames 1200 --tap SkinButton --tap CharactersButton --screenshot-at page:UISkins
+# Play: the aim marker sweeping, a scored hit, a won and a lost level and the claim.
+shot aim player --frames 1200 --autoplay --screenshot-at aim
+shot hit player --frames 1200 --autoplay --screenshot-at hit
+shot win player --frames 3000 --autoplay --screenshot-at win
+shot end-of-level player --frames 3000 --autoplay --screenshot-at page:UIEndGame
+shot loss player --frames 3000 --autoplay=1.0 --screenshot-at loss
+# A won level that reaches a level threshold: the unlock pop-up.
+shot unlock player --frames 20000 --autoplay --screenshot-at page:UIUnlockSkin
