@@ -1,4 +1,5 @@
 #include "game/AutoPlayer.h"
+#include "game/ScreenRect.h"
 
 #include "gameplay/aim/TqTUTHand.h"
 #include "gameplay/aim/TqTargetHandler.h"
@@ -34,21 +35,6 @@ template <class T> bool Visible(const eng::Ref<T>& r)
 }
 
 bool VisibleObject(const eng::Ref<eng::GameObject>& r) { return Visible(r.Get()); }
-
-// Screen rectangle of an interface element: (min corner, max corner).
-bool ScreenRect(const eng::Transform& t, glm::vec2& lo, glm::vec2& hi)
-{
-    const auto* rect = dynamic_cast<const eng::RectTransform*>(&t);
-    if (!rect)
-        return false;
-    const auto corners = rect->GetWorldCorners();
-    lo = hi = glm::vec2(corners[0]);
-    for (const glm::vec3& c : corners) {
-        lo = glm::min(lo, glm::vec2(c));
-        hi = glm::max(hi, glm::vec2(c));
-    }
-    return true;
-}
 
 float HalfWidth(const eng::Transform& t)
 {

@@ -1,4 +1,5 @@
 #include "game/TapScript.h"
+#include "game/ScreenRect.h"
 
 #include "ui/RadiusRaycaster.h"
 #include "ui/UIPage.h"
@@ -16,21 +17,6 @@
 #include <utility>
 
 namespace {
-
-// The screen rectangle of an interface element; false for an empty one.
-bool ScreenRect(const eng::Transform& t, glm::vec2& lo, glm::vec2& hi)
-{
-    const auto* rect = dynamic_cast<const eng::RectTransform*>(&t);
-    if (!rect)
-        return false;
-    const auto corners = rect->GetWorldCorners();
-    lo = hi = glm::vec2(corners[0]);
-    for (const glm::vec3& c : corners) {
-        lo = glm::min(lo, glm::vec2(c));
-        hi = glm::max(hi, glm::vec2(c));
-    }
-    return hi.x > lo.x && hi.y > lo.y;
-}
 
 // Touches reach the button: its page is enabled, nearly shown and taking touches (not
 // under a modal page); a button outside pages needs an enabled canvas.
@@ -83,7 +69,7 @@ eng::Button* TapScript::FindPressable(const std::string& pattern, glm::vec2& cen
             eng::CanvasGroup::GetAlpha(t) < SHOWN_ALPHA || !ReachesTouches(*button))
             continue;
         glm::vec2 lo, hi;
-        if (!ScreenRect(t, lo, hi))
+        if (!ScreenRect(t, lo, hi) || hi.x <= lo.x || hi.y <= lo.y)
             continue;
         const glm::vec2 c = 0.5f * (lo + hi);
         if (c.x < 0.0f || c.y < 0.0f || c.x >= screen.x || c.y >= screen.y)

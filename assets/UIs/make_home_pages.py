@@ -6,29 +6,16 @@ Canvas units are the 1080x1920 reference; positions are anchored positions (y up
 import json
 import os
 
+from pagekit import (BACKDROP, BLUE, BODY, BUTTON_COLORS, GOLD, GREEN, NEUTRAL, PANEL, RIBBON, SHADOW,
+                     image, node, page_root, text, touch)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-BACKDROP = "#0B1A33A6"
-PANEL = "#FFFFFF"
-SHADOW = "#00000040"
-RIBBON = "#FF7A45"
-BODY = "#2B3A55"
-GREEN = "#35C759"
-BLUE = "#2F9BFF"
-NEUTRAL = "#9AA7B8"
-GOLD = "#FFB020"
+
 OFF_SLASH = "#FF4D5A"
 CELL = "#F1F5FB"
 
 CENTRE = (0.5, 0.5)
-BUTTON_COLORS = {
-    "normalColor": "#FFFFFF",
-    "highlightedColor": "#FFFFFF",
-    "pressedColor": "#D9D9D9",
-    "selectedColor": "#FFFFFF",
-    "disabledColor": "#FFFFFF80",
-    "fadeDuration": 0.08,
-}
 
 
 def rect(pos=(0, 0), size=(100, 100), anchor=CENTRE, anchor_max=None, pivot=(0.5, 0.5), scale=None):
@@ -48,52 +35,6 @@ def rect(pos=(0, 0), size=(100, 100), anchor=CENTRE, anchor_max=None, pivot=(0.5
 def stretch(inset=0):
     """Fills the parent, shrunk by inset on every side (negative grows it)."""
     return rect((0, 0), (-2 * inset, -2 * inset), (0, 0), (1, 1))
-
-
-def node(name, transform, components=None, children=None, active=True):
-    n = {"name": name, "layer": "UI", "transform": transform, "components": components or []}
-    if children:
-        n["children"] = children
-    if not active:
-        n["active"] = False
-    return n
-
-
-def image(sprite, color="#FFFFFF", raycast=False, sliced=False, aspect=False):
-    c = {"type": "Image", "sprite": sprite, "color": color, "raycastTarget": raycast}
-    if sliced:
-        c["imageType"] = 1
-    if aspect:
-        c["preserveAspect"] = True
-    return c
-
-
-def text(value, size=48, color=BODY, align=4, bold=True, rich=False):
-    c = {
-        "type": "RichText" if rich else "Text",
-        "text": value,
-        "fontSize": size,
-        "fontStyle": 1 if bold else 0,
-        "color": color,
-        "alignment": align,
-        "raycastTarget": False,
-        "horizontalOverflow": 1,
-        "verticalOverflow": 1,
-    }
-    if rich:
-        c["spriteAsset"] = "ui/diamond"
-    return c
-
-
-def touch(priority, margin):
-    return {
-        "type": "RadiusTouchUI",
-        "m_priority": priority,
-        "m_touchRadiusLeft": margin,
-        "m_touchRadiusTop": margin,
-        "m_touchRadiusRight": margin,
-        "m_touchRadiusBottom": margin,
-    }
 
 
 def low_touch():
@@ -138,23 +79,6 @@ def panel_box(size, title, children, pos=(0, 0)):
                           [image("ui/ribbon", RIBBON, sliced=True)],
                           [node("Title", rect((0, 8), (-40, 0), (0, 0), (1, 1)), [text(title, 72, "#FFFFFF")])]))
     return node("Box", rect(pos, size), [{"type": "PzScaleOnEnable", "m_scaleAmp": 0.25}], body + children)
-
-
-def page_root(name, page_component, children):
-    return {
-        "name": name,
-        "layer": "UI",
-        "transform": {"type": "RectTransform"},
-        "components": [
-            {"type": "Canvas", "renderMode": 0, "sortingOrder": 0},
-            {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920],
-             "screenMatchMode": 0, "matchWidthOrHeight": 0.0},
-            {"type": "CanvasGroup", "alpha": 0.0},
-            {"type": "RadiusRaycaster"},
-            page_component,  # last: page creation switches the object off
-        ],
-        "children": children,
-    }
 
 
 def switch_button(name, pos, sprite, size=220, caption=None):

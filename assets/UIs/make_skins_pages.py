@@ -8,6 +8,9 @@ committed; edit this script, not the JSON. Coordinates are canvas units of the
 import json
 import os
 
+from pagekit import (BACKDROP, BLUE, BODY, BUTTON_COLORS, GOLD, GREEN, NEUTRAL, PANEL, RIBBON, SHADOW, WHITE,
+                     image, node, page_root, text, touch)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 BOTTLE_CELLS = 12
@@ -17,26 +20,9 @@ CELL_W, CELL_H = 300, 320
 PITCH_X, PITCH_Y = 320, 340
 LIST_PAD = 20
 
-DARK = "#0B1A33A6"
+DARK = BACKDROP
 SHOP_BACKDROP = "#16284AF2"  # a full screen of its own: the level behind barely shows
-PANEL = "#FFFFFF"
-SHADOW = "#00000040"
-RIBBON = "#FF7A45"
-BODY = "#2B3A55"
-GREEN = "#35C759"
-BLUE = "#2F9BFF"
-NEUTRAL = "#9AA7B8"
-GOLD = "#FFB020"
-WHITE = "#FFFFFF"
 
-BUTTON_COLORS = {
-    "normalColor": "#FFFFFF",
-    "highlightedColor": "#FFFFFF",
-    "pressedColor": "#D9D9D9",
-    "selectedColor": "#FFFFFF",
-    "disabledColor": "#FFFFFF80",
-    "fadeDuration": 0.08,
-}
 
 
 def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
@@ -62,52 +48,6 @@ def stretch(left=0, bottom=0, right=0, top=0):
     }
 
 
-def node(name, transform, components=None, children=None, active=True):
-    n = {"name": name, "layer": "UI", "transform": transform, "components": components or []}
-    if children:
-        n["children"] = children
-    if not active:
-        n["active"] = False
-    return n
-
-
-def image(sprite, color=WHITE, raycast=False, sliced=False, preserve=False):
-    c = {"type": "Image", "sprite": sprite, "color": color, "raycastTarget": raycast}
-    if sliced:
-        c["imageType"] = 1
-    if preserve:
-        c["preserveAspect"] = True
-    return c
-
-
-def text(value, size, color=WHITE, bold=True, align=4, rich=False):
-    c = {
-        "type": "RichText" if rich else "Text",
-        "text": value,
-        "fontSize": size,
-        "fontStyle": 1 if bold else 0,
-        "color": color,
-        "alignment": align,
-        "raycastTarget": False,
-        "horizontalOverflow": 1,
-        "verticalOverflow": 1,
-    }
-    if rich:
-        c["spriteAsset"] = "ui/inline_icons"
-    return c
-
-
-def touch(priority=1, margin=35):
-    return {
-        "type": "RadiusTouchUI",
-        "m_priority": priority,
-        "m_touchRadiusLeft": margin,
-        "m_touchRadiusTop": margin,
-        "m_touchRadiusRight": margin,
-        "m_touchRadiusBottom": margin,
-    }
-
-
 def button_components(sprite, color, margin=35, sliced=True):
     return [
         image(sprite, color, raycast=True, sliced=sliced),
@@ -121,24 +61,7 @@ def label(name, value, size, pos=(0, 6), width=-30, color=WHITE, rich=False):
 
 
 def icon(name, sprite, pos, size, color=WHITE):
-    return node(name, rect(pos=pos, size=size), [image(sprite, color, preserve=True)])
-
-
-def page_root(name, page_component, children):
-    return {
-        "name": name,
-        "layer": "UI",
-        "transform": {"type": "RectTransform"},
-        "components": [
-            {"type": "Canvas", "renderMode": 0, "sortingOrder": 0},
-            {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920],
-             "screenMatchMode": 0, "matchWidthOrHeight": 0.0},
-            {"type": "CanvasGroup", "alpha": 0.0},
-            {"type": "RadiusRaycaster"},
-            page_component,  # last: page creation switches the object off
-        ],
-        "children": children,
-    }
+    return node(name, rect(pos=pos, size=size), [image(sprite, color, aspect=True)])
 
 
 def dark_panel(colour=DARK):
@@ -165,7 +88,7 @@ def diamond_counter(pos, anchor=(1, 1)):
     return node("DiamondCounter", rect(anchor, pos=pos, size=(340, 120)),
                 [image("ui/button_rounded", "#0B1A3399", sliced=True), {"type": "UIDiamondText"}], [
         node("Text", rect((0, 0), (1, 1), pos=(0, 4), size=(-40, 0)),
-             [text("", 60, rich=True), {"type": "PzScaleOnEnable", "m_scaleAmp": 0.3}]),
+             [text("", 60, WHITE, rich=True), {"type": "PzScaleOnEnable", "m_scaleAmp": 0.3}]),
     ])
 
 
@@ -311,8 +234,8 @@ def skins_page():
             node("UnlockRandomButton", rect((0.5, 0), pos=(0, 290), size=(640, 170)),
                  button_components("ui/button_rounded", GOLD), [
                 icon("Dice", "ui/icon_dice", (-220, 4), (110, 110)),
-                node("Caption", rect(pos=(60, 38), size=(420, 60)), [text("RANDOM", 44)]),
-                node("Price", rect(pos=(60, -28), size=(420, 70)), [text("", 60, rich=True)]),
+                node("Caption", rect(pos=(60, 38), size=(420, 60)), [text("RANDOM", 44, WHITE)]),
+                node("Price", rect(pos=(60, -28), size=(420, 70)), [text("", 60, WHITE, rich=True)]),
             ]),
             node("VideoAdsButton", rect((0.5, 0), pos=(0, 115), size=(520, 150)),
                  button_components("ui/button_rounded", GREEN), [
@@ -341,7 +264,7 @@ def unlock_page():
             node("Showcase", rect(pos=(0, 170), size=(640, 640)), [], [
                 node("Rays", rect(pos=(0, 0), size=(720, 720)), [image("ui/rays", "#FFD35A99")]),
                 node("Glow", rect(pos=(0, 0), size=(560, 560)), [image("ui/glow", "#FFF1B8")]),
-                node("BottleIcon", rect(pos=(0, 0), size=(360, 360)), [image("icon_bottle_0", WHITE, preserve=True)]),
+                node("BottleIcon", rect(pos=(0, 0), size=(360, 360)), [image("icon_bottle_0", WHITE, aspect=True)]),
                 node("CharacterIcon", rect(pos=(0, 0), size=(256, 256)), [image("icon_char_0", WHITE)], active=False),
             ]),
             node("Message", rect(pos=(0, -190), size=(760, 90)), [text("Unlocked by your progress!", 48, BODY)]),
