@@ -8,14 +8,6 @@
 
 ENG_REGISTER_COMPONENT(UITextPopupMenu)
 
-namespace {
-void SetActive(const eng::Ref<eng::GameObject>& go, bool on)
-{
-    if (eng::GameObject* g = go.Get())
-        g->SetActive(on);
-}
-} // namespace
-
 void UITextPopupMenu::Reflect(eng::Fields& f)
 {
     UIPage::Reflect(f);
@@ -41,8 +33,8 @@ void UITextPopupMenu::OnDestroy()
 
 void UITextPopupMenu::ShowText(const std::string& sText, const std::string& buttonText, UIPage* nextPage)
 {
-    SetActive(m_gotItPopup, true);
-    SetActive(m_outOfFunsPopup, false);
+    eng::SetActive(m_gotItPopup, true);
+    eng::SetActive(m_outOfFunsPopup, false);
     if (eng::TextGraphic* t = m_popupText.Get())
         t->SetText(sText);
     if (eng::TextGraphic* t = m_buttonText.Get())
@@ -53,8 +45,8 @@ void UITextPopupMenu::ShowText(const std::string& sText, const std::string& butt
 
 void UITextPopupMenu::ShowOutOfFunsText(const std::string& sText, UIPage* nextPage)
 {
-    SetActive(m_outOfFunsPopup, true);
-    SetActive(m_gotItPopup, false);
+    eng::SetActive(m_outOfFunsPopup, true);
+    eng::SetActive(m_gotItPopup, false);
     if (eng::TextGraphic* t = m_popupText.Get())
         t->SetText(sText);
     Enable(true);

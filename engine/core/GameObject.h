@@ -172,4 +172,12 @@ template <class T> T* Component::GetComponentInChildren(bool includeInactive) co
 }
 template <class T> T* Component::GetComponentInParent() const { return m_gameObject->GetComponentInParent<T>(); }
 
+// Switches a referenced object on or off; an empty reference (a missing scene object) is
+// left alone.
+inline void SetActive(const Ref<GameObject>& go, bool active)
+{
+    if (GameObject* g = go.Get())
+        g->SetActive(active);
+}
+
 } // namespace eng

@@ -14,11 +14,7 @@ namespace {
 
 bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeSelf(); }
 
-void SetShown(const eng::Ref<eng::GameObject>& go, bool shown)
-{
-    if (go)
-        go->SetActive(shown);
-}
+void SetShown(const eng::Ref<eng::GameObject>& go, bool shown) { eng::SetActive(go, shown); }
 
 // The glow's pulse while double points are on.
 float PulseAlpha() { return 0.8f + 0.3f * std::sin(eng::Time::time * eng::PI * 4.5f); }

@@ -95,11 +95,7 @@ std::string FormatInt(std::string pattern, int n)
 
 std::string DiamondText(int reward) { return FormatInt(DIAMOND_TEXT, reward); }
 
-void SetShown(const eng::Ref<eng::GameObject>& go, bool shown)
-{
-    if (go)
-        go->SetActive(shown);
-}
+void SetShown(const eng::Ref<eng::GameObject>& go, bool shown) { eng::SetActive(go, shown); }
 
 template <class C> void SetShown(const eng::Ref<C>& c, bool shown)
 {

@@ -10,12 +10,6 @@ ENG_REGISTER_COMPONENT(SkinNode)
 namespace {
 const glm::vec4 WHITE(1.0f);
 const glm::vec4 BLACK(0.0f, 0.0f, 0.0f, 1.0f);
-
-void SetActive(const eng::Ref<eng::GameObject>& go, bool on)
-{
-    if (eng::GameObject* g = go.Get())
-        g->SetActive(on);
-}
 } // namespace
 
 void SkinNode::Reflect(eng::Fields& f)
@@ -40,18 +34,18 @@ void SkinNode::SetCondition(const SkinCondition& c)
         icon->SetNativeSize();
         icon->SetColor(unlocked ? WHITE : BLACK); // a silhouette while locked
     }
-    SetActive(m_tickIcon, IsUsing());
-    SetActive(m_lockFrame, !unlocked);
-    SetActive(m_newUnlockedText, false);
+    eng::SetActive(m_tickIcon, IsUsing());
+    eng::SetActive(m_lockFrame, !unlocked);
+    eng::SetActive(m_newUnlockedText, false);
     if (eng::Image* recap = m_recapImage.Get()) {
         recap->gameObject().SetActive(unlocked);
         // Black, keeping the image's own alpha: it is a shade under the item.
         recap->SetColor(glm::vec4(0.0f, 0.0f, 0.0f, recap->color().a));
     }
-    SetActive(m_questionMark, !unlocked && c.Coins == 0);
+    eng::SetActive(m_questionMark, !unlocked && c.Coins == 0);
 }
 
-void SkinNode::SetNewUnlocked() { SetActive(m_newUnlockedText, true); }
+void SkinNode::SetNewUnlocked() { eng::SetActive(m_newUnlockedText, true); }
 
 bool SkinNode::IsUnlocked() const { return UserData::IsBottleOwned(m_id); }
 

@@ -7,14 +7,6 @@
 
 ENG_REGISTER_COMPONENT(TqUIChaSkinNode)
 
-namespace {
-void SetActive(const eng::Ref<eng::GameObject>& go, bool on)
-{
-    if (eng::GameObject* g = go.Get())
-        g->SetActive(on);
-}
-} // namespace
-
 void TqUIChaSkinNode::Reflect(eng::Fields& f)
 {
     f.Field("m_id", m_id);
@@ -30,10 +22,10 @@ void TqUIChaSkinNode::SetSkin(const CharacterSkin& c)
     const bool unlocked = IsUnlocked();
     if (eng::Image* pic = m_pic.Get()) {
         pic->SetSprite(c.icon);
-        pic->SetColor(unlocked ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        pic->SetColor(unlocked ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)); // a silhouette while locked
     }
-    SetActive(m_tickIcon, IsUsing());
-    SetActive(m_questionMark, !unlocked && c.coins == 0);
+    eng::SetActive(m_tickIcon, IsUsing());
+    eng::SetActive(m_questionMark, !unlocked && c.coins == 0);
 }
 
 bool TqUIChaSkinNode::IsUnlocked() const { return UserData::IsCharacterOwned(m_id); }

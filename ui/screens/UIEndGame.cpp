@@ -8,14 +8,6 @@
 
 ENG_REGISTER_COMPONENT(UIEndGame)
 
-namespace {
-void SetActive(const eng::Ref<eng::GameObject>& go, bool on)
-{
-    if (eng::GameObject* g = go.Get())
-        g->SetActive(on);
-}
-} // namespace
-
 void UIEndGame::Reflect(eng::Fields& f)
 {
     UIPage::Reflect(f);
@@ -26,15 +18,15 @@ void UIEndGame::Reflect(eng::Fields& f)
 
 void UIEndGame::ShowUI(bool haveCoin)
 {
-    SetActive(m_noCoinHolder, false);
-    SetActive(m_claimHolder, false);
-    SetActive(m_claimX5Holder, false);
+    eng::SetActive(m_noCoinHolder, false);
+    eng::SetActive(m_claimHolder, false);
+    eng::SetActive(m_claimX5Holder, false);
     if (!haveCoin)
-        SetActive(m_noCoinHolder, true);
+        eng::SetActive(m_noCoinHolder, true);
     else if (Pz::PzGameManager::IsRewardVideoLoaded())
-        SetActive(m_claimX5Holder, true);
+        eng::SetActive(m_claimX5Holder, true);
     else
-        SetActive(m_claimHolder, true);
+        eng::SetActive(m_claimHolder, true);
     Enable(true);
 }
 
