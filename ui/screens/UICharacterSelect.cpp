@@ -1,6 +1,5 @@
 #include "ui/screens/UICharacterSelect.h"
 
-#include "data/PzMusicSave.h"
 #include "data/UserData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -19,24 +18,14 @@ void UICharacterSelect::Reflect(eng::Fields& f)
 
 void UICharacterSelect::OnEnable() { UpdateIcons(); }
 
-void UICharacterSelect::UpdateIcons()
-{
-    if (eng::GameObject* off = m_vibrateOffIcon.Get())
-        off->SetActive(!UserData::IsVibrateOn());
-    if (eng::GameObject* off = m_soundOffIcon.Get())
-        off->SetActive(!Pz::PzMusicSave::SoundIsOn);
-}
+void UICharacterSelect::UpdateIcons() { UISettings::ShowSwitches(m_vibrateOffIcon, m_soundOffIcon); }
 
 void UICharacterSelect::OnButtonClicked(eng::Button& button)
 {
     UIPage::OnButtonClicked(button);
-    if (IsName(button, "VibrateButton")) {
-        UserData::SwitchVibrate();
-        UpdateIcons();
-    } else if (IsName(button, "SoundButton")) {
-        UISettings::ToggleSound();
-        UpdateIcons();
-    } else if (IsName(button, "SelectedButton")) {
+    if (UISettings::PressSwitch(button, m_vibrateOffIcon, m_soundOffIcon))
+        return;
+    if (IsName(button, "SelectedButton")) {
         Enable(false);
         Show(false);
     } else if (button.gameObject().name().find(CHARACTER_BUTTON) != std::string::npos) {

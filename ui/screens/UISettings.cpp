@@ -18,12 +18,23 @@ void UISettings::Reflect(eng::Fields& f)
 
 void UISettings::OnEnable() { UpdateIcons(); }
 
-void UISettings::UpdateIcons()
+void UISettings::ShowSwitches(const eng::Ref<eng::GameObject>& vibrateOff, const eng::Ref<eng::GameObject>& soundOff)
 {
-    if (eng::GameObject* off = m_vibrateOffIcon.Get())
-        off->SetActive(!UserData::IsVibrateOn());
-    if (eng::GameObject* off = m_soundOffIcon.Get())
-        off->SetActive(!Pz::PzMusicSave::SoundIsOn);
+    eng::SetActive(vibrateOff, !UserData::IsVibrateOn());
+    eng::SetActive(soundOff, !Pz::PzMusicSave::SoundIsOn);
+}
+
+bool UISettings::PressSwitch(const eng::Button& button, const eng::Ref<eng::GameObject>& vibrateOff,
+                             const eng::Ref<eng::GameObject>& soundOff)
+{
+    if (IsName(button, "VibrateButton"))
+        UserData::SwitchVibrate();
+    else if (IsName(button, "SoundButton"))
+        ToggleSound();
+    else
+        return false;
+    ShowSwitches(vibrateOff, soundOff);
+    return true;
 }
 
 void UISettings::ToggleSound()
@@ -35,13 +46,9 @@ void UISettings::ToggleSound()
 void UISettings::OnButtonClicked(eng::Button& button)
 {
     UIPage::OnButtonClicked(button);
-    if (IsName(button, "VibrateButton")) {
-        UserData::SwitchVibrate();
-        UpdateIcons();
-    } else if (IsName(button, "SoundButton")) {
-        ToggleSound();
-        UpdateIcons();
-    } else if (IsName(button, DARK_PANEL)) {
+    if (PressSwitch(button, m_vibrateOffIcon, m_soundOffIcon))
+        return;
+    if (IsName(button, DARK_PANEL)) {
         Enable(false);
         Show(false);
     }

@@ -18,7 +18,13 @@ public:
     void OnButtonClicked(eng::Button& button) override;
 
     // Shows each off-slash exactly while its switch is off.
-    void UpdateIcons();
+    void UpdateIcons() { ShowSwitches(m_vibrateOffIcon, m_soundOffIcon); }
     // Shared with the character choice: flips sound, stores it and pauses all audio while off.
     static void ToggleSound();
+    // The two switches, shared with the character choice: the off-slashes follow the
+    // stored switches; a press on "VibrateButton" or "SoundButton" flips its switch
+    // (true when the button was one of them).
+    static void ShowSwitches(const eng::Ref<eng::GameObject>& vibrateOff, const eng::Ref<eng::GameObject>& soundOff);
+    static bool PressSwitch(const eng::Button& button, const eng::Ref<eng::GameObject>& vibrateOff,
+                            const eng::Ref<eng::GameObject>& soundOff);
 };
