@@ -6,8 +6,8 @@ Canvas units are the 1080x1920 reference; positions are anchored positions (y up
 import json
 import os
 
-from pagekit import (BACKDROP, BLUE, BODY, BUTTON_COLORS, GOLD, GREEN, NEUTRAL, PANEL, RIBBON, SHADOW,
-                     image, node, page_root, text, touch)
+from pagekit import (BACKDROP, BLUE, BODY, BUTTON_COLORS, GOLD, GREEN, NEUTRAL, PANEL, RIBBON,
+                     image, node, page_root, shadow_image, text, touch)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -71,7 +71,7 @@ def panel_box(size, title, children, pos=(0, 0)):
     """A pop-up panel: shadow, white rounded panel, title ribbon; pops in when shown."""
     w, h = size
     body = [
-        node("Shadow", rect((0, -12), (w + 24, h + 24)), [image("ui/panel_shadow", SHADOW, sliced=True)]),
+        node("Shadow", rect((0, -12), (w + 24, h + 24)), [shadow_image()]),
         node("Panel", rect((0, 0), size), [image("ui/panel_rounded", PANEL, raycast=True, sliced=True), low_touch()]),
     ]
     if title:

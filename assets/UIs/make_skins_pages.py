@@ -8,8 +8,8 @@ committed; edit this script, not the JSON. Coordinates are canvas units of the
 import json
 import os
 
-from pagekit import (BACKDROP, BLUE, BODY, BUTTON_COLORS, GOLD, GREEN, NEUTRAL, PANEL, RIBBON, SHADOW, WHITE,
-                     image, node, page_root, text, touch)
+from pagekit import (BACKDROP, BLUE, BODY, BUTTON_COLORS, GOLD, GREEN, NEUTRAL, PANEL, RIBBON, WHITE,
+                     image, node, page_root, shadow_image, text, touch)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -72,7 +72,7 @@ def panel(name, transform, children=None, pop=False):
     """A white rounded panel over its soft shadow; the panel itself takes stray touches."""
     comps = [{"type": "PzScaleOnEnable", "m_scaleAmp": 0.25}] if pop else []
     return node(name, transform, comps, [
-        node("Shadow", stretch(-20, -32, -20, -8), [image("ui/panel_shadow", SHADOW, sliced=True)]),
+        node("Shadow", stretch(-20, -32, -20, -8), [shadow_image()]),
         node("Panel", stretch(), [image("ui/panel_rounded", PANEL, raycast=True, sliced=True), touch(0, 0)]),
     ] + (children or []))
 

@@ -41,6 +41,14 @@ def image(sprite, color=WHITE, raycast=False, sliced=False, aspect=False):
     return c
 
 
+def shadow_image():
+    """The soft shadow under a panel. Its middle lies under the opaque panel, so only the
+    rim is drawn: a software renderer pays for every covered pixel."""
+    c = image("ui/panel_shadow", SHADOW, sliced=True)
+    c["fillCenter"] = False
+    return c
+
+
 def text(value, size=48, color=BODY, align=4, bold=True, rich=False):
     c = {
         "type": "RichText" if rich else "Text",
