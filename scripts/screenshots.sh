@@ -37,6 +37,8 @@ play() {
         { echo "screenshots: a run to prepare $data failed:" >&2; tail -n 5 "$work/play.log" >&2; return 1; }
 }
 
+# The loading screen, while the first level loads.
+shot loading splash --frames 40
 # First run: the character choice over the home view.
 shot character-choice player --frames 600 --screenshot-at page:UICharacterSelect
 # The next start counts the first day: the daily gift page.
