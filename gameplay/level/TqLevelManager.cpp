@@ -294,9 +294,8 @@ UIPage* TqLevelManager::FindPage(const std::type_info& type)
     }
     UIPage* page = pages->GetMenu(type);
     if (!page) {
-        // The compiler's name of a plain class is its length, then the name.
-        std::string name = type.name();
-        name.erase(0, name.find_first_not_of("0123456789"));
+        const eng::TypeInfo* info = eng::TypeRegistry::Find(type);
+        const std::string name = info ? info->name : std::string(type.name());
         WarnOnce(name, "level manager: the page manager holds no " + name + " page");
     }
     return page;
