@@ -37,16 +37,6 @@ void SetBar(eng::Image* bar, const std::string& sprite)
     bar->SetSprite(sprite);
     bar->SetEnabled(!sprite.empty());
 }
-
-// The cell component on the pressed object or on one of its parents.
-template <class T> T* CellOf(eng::Button& button)
-{
-    for (eng::Transform* t = &button.transform(); t; t = t->parent())
-        if (T* cell = t->gameObject().GetComponent<T>())
-            return cell;
-    return nullptr;
-}
-
 } // namespace
 
 void UISkins::Reflect(eng::Fields& f)
@@ -217,13 +207,13 @@ void UISkins::OnButtonClicked(eng::Button& button)
         // The banner ad comes back here (current level above 0) once the ads layer
         // provides it.
     } else if (name.find(CHA_SKIN_BUTTON) != std::string::npos) {
-        TqUIChaSkinNode* node = CellOf<TqUIChaSkinNode>(button);
+        TqUIChaSkinNode* node = button.GetComponentInParent<TqUIChaSkinNode>();
         if (node && !node->IsUsing() && node->IsUnlocked()) {
             UserData::SetCurrCharacter(node->m_id);
             UpdateInfos();
         }
     } else if (name.find(SKIN_BUTTON) != std::string::npos) {
-        SkinNode* node = CellOf<SkinNode>(button);
+        SkinNode* node = button.GetComponentInParent<SkinNode>();
         if (node && !node->IsUsing() && node->IsUnlocked()) {
             UserData::SetCurrentBottle(node->m_id);
             UpdateInfos();
