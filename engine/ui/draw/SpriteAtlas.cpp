@@ -51,12 +51,13 @@ std::vector<fs::path> FilesIn(const fs::path& dir, const char* extension)
     return files;
 }
 
-// Packs every item into the smallest power-of-two page that holds them all; with no
-// such page up to MAX_SIZE, packs what fits into the largest.
+// Packs every item into the smallest page of the list that holds them all; with none up
+// to MAX_SIZE, packs what fits into the largest. 2048x1536 is on the list: the game's
+// art fits it, and a software renderer keeps a quarter less texture than at 2048x2048.
 glm::ivec2 Pack(std::vector<Item>& items)
 {
     static const glm::ivec2 pages[] = {{128, 128}, {256, 256}, {512, 256}, {512, 512}, {1024, 512},
-                                       {1024, 1024}, {2048, 1024}, {2048, 2048}};
+                                       {1024, 1024}, {2048, 1024}, {2048, 1536}, {2048, 2048}};
     std::vector<stbrp_rect> rects(items.size());
     std::vector<stbrp_node> nodes(SpriteAtlas::MAX_SIZE);
     long area = 0;

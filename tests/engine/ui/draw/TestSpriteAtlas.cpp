@@ -138,7 +138,10 @@ TEST_F(SpriteAtlasTest, GameSpritesAreCatalogued)
         EXPECT_GE(boxes.back().first.y, 0.0f) << name;
         EXPECT_LE(boxes.back().second.x, page.x) << name;
         EXPECT_LE(boxes.back().second.y, page.y) << name;
-        EXPECT_EQ(glm::vec2(r->size), (r->uvMax - r->uvMin) * page) << name;
+        // Texture coordinates of a page that is not a power of two high are not exact.
+        const glm::vec2 spanned = (r->uvMax - r->uvMin) * page;
+        EXPECT_NEAR(spanned.x, static_cast<float>(r->size.x), 1e-3f) << name;
+        EXPECT_NEAR(spanned.y, static_cast<float>(r->size.y), 1e-3f) << name;
     }
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j) {
@@ -149,7 +152,8 @@ TEST_F(SpriteAtlasTest, GameSpritesAreCatalogued)
 }
 
 // Headless builds give the same layout as drawn ones; the drawn page is premultiplied,
-// power-of-two, and filtering at a sprite's edge never reads a neighbour.
+// a power of two wide and a whole number of 256-row bands high (2048x1536 is a page
+// size), and filtering at a sprite's edge never reads a neighbour.
 TEST_F(SpriteAtlasTest, PixelsMatchHeadlessLayout)
 {
     SpriteAtlas headless;
@@ -171,7 +175,7 @@ TEST_F(SpriteAtlasTest, PixelsMatchHeadlessLayout)
     const int w = drawn.width();
     const int h = drawn.height();
     EXPECT_EQ(w & (w - 1), 0);
-    EXPECT_EQ(h & (h - 1), 0);
+    EXPECT_EQ(h % 256, 0);
     EXPECT_LE(w, SpriteAtlas::MAX_SIZE);
     ASSERT_EQ(drawn.pixels().size(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     size_t bad = 0;
