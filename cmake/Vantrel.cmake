@@ -59,25 +59,33 @@ function(vantrel_link_whole target)
   endif()
 endfunction()
 
-# vantrel_tests(NAME DIR dir DEPS targets...)
+# vantrel_tests(NAME DIR dir DEPS targets... [GL])
 # One GoogleTest executable from every .cpp in DIR; each test runs as its own CTest
 # case in its own process, so engine-wide state never leaks from one test to the next.
+# Every test program runs without sound device and display (tests/support/
+# TestEnvironment.cpp). GL: the tests open a GL context, whose driver leaks are not ours
+# (tests/support/GLDriverLeaks.cpp).
 function(vantrel_tests name)
   if(NOT VANTREL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "DIR" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   if(NOT srcs)
     return()
+  endif()
+  list(APPEND srcs "${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp")
+  if(ARG_GL)
+    list(APPEND srcs "${CMAKE_SOURCE_DIR}/tests/support/GLDriverLeaks.cpp")
   endif()
   add_executable(${name} ${srcs})
   vantrel_link_whole(${name} ${ARG_DEPS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   vantrel_warnings(${name})
+  # One variable only: a list-valued property does not survive test discovery.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VANTREL_ASSETS=${VANTREL_ASSET_DIR};ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen")
+    PROPERTIES ENVIRONMENT "VANTREL_ASSETS=${VANTREL_ASSET_DIR}")
 endfunction()
 
 # vantrel_benchmark(NAME SOURCES... DEPS targets...)

@@ -20,6 +20,11 @@ class RenderedPlayTest : public playtest::LevelPlayTest {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // The GL driver's exit-time leaks cannot be told from ours here (see GL in
+        // cmake/Vantrel.cmake); the pixel check runs in the normal build.
+        GTEST_SKIP() << "GL under LeakSanitizer";
+#endif
         LevelPlayTest::SetUp();
         m_platform = std::make_unique<eng::Platform>();
         eng::PlatformConfig config;
