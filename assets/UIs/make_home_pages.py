@@ -136,7 +136,12 @@ def home():
         "m_characterIcon": "Home/RightBar/SwapCharacterButton/CharacterIcon",
         "m_characterUnlockText": "Home/RightBar/SwapCharacterButton/UnlockText",
     }
-    return page_root("Home", comp, [left_bar, right_bar])
+    # A tap anywhere outside the buttons starts the level: say so.
+    hint = node("TapHint", rect((0, 330), (900, 110), (0.5, 0)),
+                [text("TAP TO PLAY", 76, "#FFFFFF"),
+                 {"type": "Shadow", "effectColor": "#0B1A3373", "effectDistance": [0, -6]},
+                 {"type": "PzScaleOnEnable", "m_scaleAmp": 0.3, "m_delayTimer": 0.3}])
+    return page_root("Home", comp, [left_bar, right_bar, hint])
 
 
 # ---------------------------------------------------------------- settings
