@@ -124,21 +124,23 @@ void UIDrawList::Build(const UISpriteSource& sprites, FontAtlas* font, int scree
                      [](const Canvas* a, const Canvas* b) { return a->renderOrder() < b->renderOrder(); });
 
     for (Canvas* c : m_sorting) {
-        Canvas* root = c->rootCanvas();
-        glm::mat4 worldToScreen(1.0f);
-        // A camera canvas lies in the world in front of its camera: take it back to its
-        // root's plane, which maps to the screen like an overlay.
-        if (root->renderMode() == RenderMode::ScreenSpaceCamera && root->worldCamera()) {
-            const float s = root->scaleFactor() > 0.0f ? root->scaleFactor() : 1.0f;
-            worldToScreen = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f * static_cast<float>(screenWidth),
-                                                                      0.5f * static_cast<float>(screenHeight), 0.0f)) *
-                            glm::scale(glm::mat4(1.0f), glm::vec3(s, s, 1.0f)) *
-                            glm::inverse(root->transform().localToWorldMatrix());
-        }
-        DrawCanvas(*c, worldToScreen);
+        DrawCanvas(*c, WorldToScreen(*c->rootCanvas()));
     }
     if (!m_indices.empty())
         m_commands.push_back({0, static_cast<uint32_t>(m_indices.size())});
+}
+
+// World to screen pixels for a root canvas: none for an overlay (its world is the
+// screen); a camera canvas lies in the world in front of its camera, so it is taken back
+// to its root's plane, which maps to the screen like an overlay.
+glm::mat4 UIDrawList::WorldToScreen(const Canvas& root) const
+{
+    if (root.renderMode() != RenderMode::ScreenSpaceCamera || !root.worldCamera())
+        return glm::mat4(1.0f);
+    const float s = root.scaleFactor() > 0.0f ? root.scaleFactor() : 1.0f;
+    return glm::translate(glm::mat4(1.0f), glm::vec3(0.5f * static_cast<float>(m_screenWidth),
+                                                     0.5f * static_cast<float>(m_screenHeight), 0.0f)) *
+           glm::scale(glm::mat4(1.0f), glm::vec3(s, s, 1.0f)) * glm::inverse(root.transform().localToWorldMatrix());
 }
 
 void UIDrawList::DrawCanvas(Canvas& sorting, const glm::mat4& worldToScreen)
@@ -167,15 +169,7 @@ bool UIDrawList::ClipFor(const Graphic& g, const Canvas& sorting, Rect& clip) co
         const RectMask2D* mask = t->gameObject().GetComponent<RectMask2D>();
         if (mask && mask->enabled()) {
             // Masks clip in screen space; the canvas above maps their rectangles there.
-            const Canvas* root = sorting.rootCanvas();
-            glm::mat4 toScreen = t->localToWorldMatrix();
-            if (root->renderMode() == RenderMode::ScreenSpaceCamera && root->worldCamera()) {
-                const float s = root->scaleFactor() > 0.0f ? root->scaleFactor() : 1.0f;
-                toScreen = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f * static_cast<float>(m_screenWidth),
-                                                                     0.5f * static_cast<float>(m_screenHeight), 0.0f)) *
-                           glm::scale(glm::mat4(1.0f), glm::vec3(s, s, 1.0f)) *
-                           glm::inverse(root->transform().localToWorldMatrix()) * toScreen;
-            }
+            const glm::mat4 toScreen = WorldToScreen(*sorting.rootCanvas()) * t->localToWorldMatrix();
             const Rect r = ScreenBounds(toScreen, mask->clipRect());
             clip = any ? Intersect(clip, r) : r;
             any = true;

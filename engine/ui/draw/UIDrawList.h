@@ -97,6 +97,7 @@ public:
 
 private:
     struct Context; // the graphic being drawn: its matrix, clip, colours
+    glm::mat4 WorldToScreen(const Canvas& rootCanvas) const;
     void DrawCanvas(Canvas& sortingCanvas, const glm::mat4& worldToScreen);
     void DrawGraphic(Graphic& g, const glm::mat4& worldToScreen, const Canvas& sortingCanvas);
     void DrawImage(const Image& image, Context& ctx);
