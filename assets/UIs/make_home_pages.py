@@ -186,7 +186,9 @@ def end_game():
         "m_claimX5Holder": "EndGame/ClaimX5Holder",
     }
     # A light backdrop: the level's win or loss panel stays readable underneath.
-    return page_root("EndGame", comp, [backdrop("#0B1A3340"), no_coin, claim, claim_x5])
+    # The level's own win or loss panel is the picture: the backdrop only takes the
+    # touches (a clear graphic is not drawn, so it costs nothing to draw).
+    return page_root("EndGame", comp, [backdrop("#0B1A3300"), no_coin, claim, claim_x5])
 
 
 # ---------------------------------------------------------------- first-run character choice
