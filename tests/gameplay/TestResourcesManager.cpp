@@ -1,3 +1,5 @@
+#include "tests/gameplay/LevelTestSupport.h"
+
 #include "data/UnlockRules.h"
 #include "data/UserData.h"
 #include "engine/core/Engine.h"
@@ -19,45 +21,19 @@
 namespace {
 
 // The shipped table, loaded from the game's assets on a fresh install.
-class ResourcesTableTest : public ::testing::Test {
+class ResourcesTableTest : public leveltest::LevelFixture {
 protected:
     void SetUp() override
     {
-        eng::Engine::ResetAll();
-        eng::Prefs::DeleteAll();
-        UserData::ResetCaches();
+        LevelFixture::SetUp();
         eng::Random::InitState(5);
-        eng::Log::SetSink([this](eng::LogLevel level, std::string_view line) {
-            if (level == eng::LogLevel::Error)
-                m_errors.emplace_back(line);
-        });
-        m_oldAssets = eng::Resources::AssetDir();
-        eng::Resources::SetAssetDir(std::string(VANTREL_SOURCE_DIR) + "/assets");
         eng::GameObject* table = eng::LoadTemplate(TqResourcesManager::TEMPLATE_PATH);
         ASSERT_NE(table, nullptr) << Errors();
         m_rs = table->GetComponent<TqResourcesManager>();
         ASSERT_NE(m_rs, nullptr);
     }
-    void TearDown() override
-    {
-        eng::UnloadAllTemplates();
-        eng::Engine::ResetAll();
-        eng::Resources::SetAssetDir(m_oldAssets);
-        eng::Log::SetSink(nullptr);
-        eng::Prefs::DeleteAll();
-        UserData::ResetCaches();
-    }
-    std::string Errors() const
-    {
-        std::string all;
-        for (const auto& e : m_errors)
-            all += e + "\n";
-        return all;
-    }
 
     TqResourcesManager* m_rs = nullptr;
-    std::vector<std::string> m_errors;
-    std::string m_oldAssets;
 };
 
 TEST_F(ResourcesTableTest, ShippedTableIsCompleteAndEveryItemCanBeOwned)
