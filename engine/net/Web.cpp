@@ -1,5 +1,8 @@
 #include "engine/net/Web.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
 #include "engine/net/CurlWebBackend.h"
 #include "engine/net/NullWebBackend.h"
 
@@ -30,6 +33,24 @@ void WebRequests::InstallDefault(bool networked)
         Install(std::make_unique<CurlWebBackend>());
     else
         Install(std::make_unique<NullWebBackend>());
+}
+
+void WebRequests::InstallForRun(bool headless)
+{
+    if (!headless) {
+        InstallDefault(true);
+        return;
+    }
+    auto null = std::make_unique<NullWebBackend>();
+    const std::string server = Settings::GetString("net.test_server");
+    if (!server.empty()) {
+        // Only this machine's loopback: a headless run never reaches the network.
+        if (server.rfind("https://127.0.0.1:", 0) == 0 || server.rfind("https://[::1]:", 0) == 0)
+            null->AllowServer(server, std::make_unique<CurlWebBackend>(Settings::GetString("net.test_ca_file")));
+        else
+            Log::Error("net.test_server \"" + server + "\" is not an https address on 127.0.0.1 or [::1]; ignored");
+    }
+    Install(std::move(null));
 }
 
 WebBackend& WebRequests::Backend() { return *Installed(); }
