@@ -80,6 +80,8 @@ void Analytics::NewDesignEvent(const std::string& eventId, std::optional<double>
         c->AddDesignEvent(eventId, value);
 }
 
+void Analytics::NewCrossPromotionEvent(const std::string& appName) { NewDesignEvent("Game_CR_" + appName); }
+
 AnalyticsClient* Analytics::Client() { return Current().get(); }
 
 } // namespace Pz

@@ -28,6 +28,8 @@ public:
 
     static void NewProgressionEvent(ProgressionStatus status, const std::string& progression01);
     static void NewDesignEvent(const std::string& eventId, std::optional<double> value = std::nullopt);
+    // The cross-promotion banner's press on a promoted app: design event "Game_CR_" + appName.
+    static void NewCrossPromotionEvent(const std::string& appName);
 
     static AnalyticsClient* Client();
     // The configuration Initialize() reads from the settings.

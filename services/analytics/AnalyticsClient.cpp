@@ -202,6 +202,7 @@ void AnalyticsClient::AddProgressionEvent(ProgressionStatus status, const std::s
     }
     // Attempts count the starts of a progression until it is completed.
     const std::string attemptKey = "attempts:" + progression01;
+    m_queue.Begin();
     int64_t attempts = ToInt(m_queue.GetState(attemptKey, "0"), 0);
     std::optional<int64_t> attemptNum;
     if (status == ProgressionStatus::Start) {
@@ -212,6 +213,7 @@ void AnalyticsClient::AddProgressionEvent(ProgressionStatus status, const std::s
             m_queue.DeleteState(attemptKey);
     }
     Queue(AnalyticsEvents::Progression(m_annotations, ClientTs(), status, progression01, attemptNum));
+    m_queue.Commit();
 }
 
 void AnalyticsClient::AddDesignEvent(const std::string& eventId, std::optional<double> value)

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -79,8 +80,10 @@ bool AnalyticsQueue::Open(const std::string& path)
         return m_db != nullptr;
     }
     m_db = OpenValid(path);
-    if (m_db)
+    if (m_db) {
+        m_count = CountRows();
         return true;
+    }
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(path, ec)) {
@@ -96,6 +99,7 @@ bool AnalyticsQueue::Open(const std::string& path)
         eng::Log::Error("analytics: the event queue \"" + path + "\" cannot be opened; events are kept in memory this run");
         m_db = OpenValid(":memory:");
     }
+    m_count = CountRows();
     return m_db != nullptr;
 }
 
@@ -104,6 +108,7 @@ void AnalyticsQueue::Close()
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
+    m_count = 0;
 }
 
 size_t AnalyticsQueue::Push(const std::string& eventJson, size_t maxRows)
@@ -116,13 +121,15 @@ size_t AnalyticsQueue::Push(const std::string& eventJson, size_t maxRows)
         eng::Log::Error(std::string("analytics: an event could not be queued: ") + sqlite3_errmsg(m_db));
         return 0;
     }
-    const size_t count = Count();
-    if (count <= maxRows)
+    ++m_count;
+    if (m_count <= maxRows)
         return 0;
     Stmt trim(m_db, "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)");
-    trim.Bind(1, static_cast<int64_t>(count - maxRows));
+    trim.Bind(1, static_cast<int64_t>(m_count - maxRows));
     trim.Done();
-    return count - maxRows;
+    const size_t dropped = static_cast<size_t>(sqlite3_changes(m_db));
+    m_count -= std::min(m_count, dropped);
+    return dropped;
 }
 
 std::vector<AnalyticsQueue::Row> AnalyticsQueue::Oldest(size_t maxRows, size_t maxBytes) const
@@ -153,14 +160,33 @@ void AnalyticsQueue::Remove(int64_t firstId, int64_t lastId)
         return;
     del.Bind(1, firstId);
     del.Bind(2, lastId);
-    if (!del.Done())
+    if (!del.Done()) {
         eng::Log::Error(std::string("analytics: sent events could not be removed from the queue: ") + sqlite3_errmsg(m_db));
+        return;
+    }
+    m_count -= std::min(m_count, static_cast<size_t>(sqlite3_changes(m_db)));
 }
 
-size_t AnalyticsQueue::Count() const
+size_t AnalyticsQueue::Count() const { return m_count; }
+
+size_t AnalyticsQueue::CountRows() const
 {
     Stmt count(m_db, "SELECT COUNT(*) FROM events");
     return count && count.Step() ? static_cast<size_t>(sqlite3_column_int64(count.get(), 0)) : 0;
+}
+
+void AnalyticsQueue::Begin()
+{
+    if (m_db)
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+}
+
+void AnalyticsQueue::Commit()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        eng::Log::Error(std::string("analytics: the event queue could not be written: ") + sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 std::string AnalyticsQueue::GetState(const std::string& key, const std::string& defaultValue) const

@@ -39,12 +39,19 @@ public:
     void Remove(int64_t firstId, int64_t lastId);
     size_t Count() const;
 
+    // Groups the changes up to Commit into one write (an event and its state together).
+    void Begin();
+    void Commit();
+
     std::string GetState(const std::string& key, const std::string& defaultValue = {}) const;
     void SetState(const std::string& key, const std::string& value);
     void DeleteState(const std::string& key);
 
 private:
+    size_t CountRows() const;
+
     sqlite3* m_db = nullptr;
+    size_t m_count = 0; // rows in events, kept so that a push needs no scan
 };
 
 } // namespace Pz

@@ -72,7 +72,8 @@ TEST_F(AnalyticsTest, InitializeInstallsTheClientAsTheRemoteConfigurationSource)
     EXPECT_EQ(Pz::PzRemoteConfigSource::s_installed, Pz::Analytics::Client());
     EXPECT_FALSE(Pz::PzRemoteConfigSource::s_installed->IsRemoteConfigsReady());
     Pz::Analytics::NewProgressionEvent(Pz::ProgressionStatus::Start, "Level-001");
-    EXPECT_EQ(Pz::Analytics::Client()->QueuedCount(), 2u);
+    Pz::Analytics::NewCrossPromotionEvent("otherapp");
+    EXPECT_EQ(Pz::Analytics::Client()->QueuedCount(), 3u);
     Pz::Analytics::Shutdown();
     EXPECT_EQ(Pz::PzRemoteConfigSource::s_installed, nullptr);
     EXPECT_EQ(Pz::Analytics::Client(), nullptr);
