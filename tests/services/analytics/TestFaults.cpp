@@ -26,7 +26,7 @@ TEST_F(AnalyticsTest, EachFailingAnswerKeepsTheEventsAndIsLoggedOnce)
         collector.SetMode(c.mode);
         auto web = WebTo(&collector);
         Pz::AnalyticsConfig config = TestConfig(collector.Origin(), m_dir, web.get());
-        config.requestTimeoutSeconds = 0.3f;
+        config.requestTimeoutSeconds = c.mode == CollectorMode::Stall ? 0.3f : 5.0f; // a timeout is the stall's failure only
         Pz::AnalyticsClient client(config);
         client.AddProgressionEvent(Pz::ProgressionStatus::Start, "Level-001");
         // Several tries, each failing the same way.
@@ -133,4 +133,18 @@ TEST_F(AnalyticsTest, ACollectionSwitchedOffByTheServiceSendsNoEvents)
     EXPECT_EQ(collector.Requests("init"), 1);
     EXPECT_EQ(collector.Requests("events"), 0);
     EXPECT_EQ(client.QueuedCount(), 2u);
+}
+
+TEST_F(AnalyticsTest, ARemoteConfigurationThatNeverComesHoldsNoEventsBack)
+{
+    LoopbackCollector collector;
+    collector.SetRemoteConfigsMissing(true);
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsClient client(TestConfig(collector.Origin(), m_dir, web.get()));
+    client.AddProgressionEvent(Pz::ProgressionStatus::Start, "Level-001");
+    ASSERT_TRUE(PumpUntil(client, *web, [&] { return client.QueuedCount() == 0 && collector.Requests("remote_configs") >= 3; }));
+    EXPECT_FALSE(client.IsRemoteConfigsReady());
+    EXPECT_EQ(CountEvents(collector.Events(), "progression", "Start:Level-001"), 1);
+    EXPECT_EQ(LogLines("remote configuration failed: HTTP 404"), 1);
 }
