@@ -148,3 +148,21 @@ TEST_F(AnalyticsTest, ARemoteConfigurationThatNeverComesHoldsNoEventsBack)
     EXPECT_EQ(CountEvents(collector.Events(), "progression", "Start:Level-001"), 1);
     EXPECT_EQ(LogLines("remote configuration failed: HTTP 404"), 1);
 }
+
+TEST_F(AnalyticsTest, AFailingServiceIsAskedLessAndLessOften)
+{
+    LoopbackCollector collector;
+    collector.SetMode(CollectorMode::Fail500);
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsConfig config = TestConfig(collector.Origin(), m_dir, web.get());
+    config.backoffStartSeconds = 0.05f;
+    config.backoffMaxSeconds = 0.4f;
+    Pz::AnalyticsClient client(config);
+    PumpUntil(client, *web, [] { return false; }, 1.0);
+    // Tries at about 0, 0.05, 0.15, 0.35 and 0.75 s; a client asking every frame would
+    // have asked hundreds of times.
+    EXPECT_GE(collector.Requests("init"), 2);
+    EXPECT_LE(collector.Requests("init"), 6);
+    EXPECT_EQ(LogLines("init failed: HTTP 500"), 1);
+}
