@@ -296,11 +296,20 @@ void AnalyticsClient::Send(Step step)
             return;
         text = "[";
         for (const auto& r : rows) {
+            // A row damaged outside the game would spoil its whole batch.
+            if (r.event.empty() || r.event.front() != '{' || !json::accept(r.event)) {
+                m_queue.Remove(r.id, r.id);
+                if (m_logged.insert("unreadable row").second)
+                    eng::Log::Error("analytics: a queued event is not a JSON object; dropped");
+                continue;
+            }
             if (text.size() > 1)
                 text += ',';
             text += r.event;
         }
         text += ']';
+        if (text == "[]")
+            return;
         q.url = m_config.host + "/v2/" + m_config.gameKey + "/events";
         firstId = rows.front().id;
         lastId = rows.back().id;
@@ -365,17 +374,20 @@ void AnalyticsClient::OnAnswer(Step step, const eng::WebResponse& r, int64_t fir
                 m_nextTry[static_cast<int>(Step::Events)] = Now(); // more are waiting: the next batch goes at once
             return;
         }
-        if (r.status == 413 && count > 1) {
+        if ((r.status == 400 || r.status == 413) && count > 1) {
+            // Halving finds the event the service refuses (or a batch small enough)
+            // without losing the good ones beside it.
             m_batchLimit = std::max<size_t>(1, static_cast<size_t>(count) / 2);
             m_nextTry[static_cast<int>(Step::Events)] = Now();
             return;
         }
         if (r.status == 400 || r.status == 413) {
-            // The service will never take these: keeping them would block the queue.
+            // The service will never take this one: kept, it would block the queue.
             m_queue.Remove(firstId, lastId);
             if (m_logged.insert("rejected").second)
-                eng::Log::Error("analytics: the service rejected " + std::to_string(count) + " events (HTTP " +
-                                std::to_string(r.status) + "), dropped: " + r.body.substr(0, 300));
+                eng::Log::Error("analytics: the service refused an event (HTTP " + std::to_string(r.status) +
+                                "), dropped: " + r.body.substr(0, 300));
+            m_nextTry[static_cast<int>(Step::Events)] = Now();
             return;
         }
         Failed(step, "HTTP " + std::to_string(r.status), "");

@@ -3,6 +3,8 @@
 // answers properly the queue drains.
 #include "tests/services/analytics/AnalyticsTestSupport.h"
 
+#include <ctime>
+
 using namespace analyticstest;
 
 TEST_F(AnalyticsTest, EachFailingAnswerKeepsTheEventsAndIsLoggedOnce)
@@ -165,4 +167,35 @@ TEST_F(AnalyticsTest, AFailingServiceIsAskedLessAndLessOften)
     EXPECT_GE(collector.Requests("init"), 2);
     EXPECT_LE(collector.Requests("init"), 6);
     EXPECT_EQ(LogLines("init failed: HTTP 500"), 1);
+}
+
+TEST_F(AnalyticsTest, AQueuedEventTheServiceRefusesIsDroppedAloneAndTheRestGoesOut)
+{
+    {
+        // Rows as a damaged or older queue file might hold them.
+        Pz::AnalyticsQueue queue;
+        ASSERT_TRUE(queue.Open((m_dir / "analytics.sqlite3").string()));
+        Pz::EventAnnotations a;
+        a.userId = "someone";
+        a.sessionId = Pz::AnalyticsEvents::NewUuid();
+        a.osVersion = "linux 6.1";
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        queue.Push(Pz::AnalyticsEvents::Design(a, now, "Good:1", std::nullopt), 100);
+        queue.Push(R"({"category":"bogus"})", 100);
+        queue.Push("not json at all", 100);
+        queue.Push(Pz::AnalyticsEvents::Design(a, now, "Good:2", 3.5), 100);
+    }
+    LoopbackCollector collector;
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsClient client(TestConfig(collector.Origin(), m_dir, web.get()));
+    ASSERT_TRUE(PumpUntil(client, *web, [&] { return client.QueuedCount() == 0; }));
+    const auto events = collector.Events();
+    EXPECT_EQ(CountEvents(events, "design", "Good:1"), 1);
+    EXPECT_EQ(CountEvents(events, "design", "Good:2"), 1);
+    EXPECT_EQ(CountEvents(events, "user"), 1);
+    for (const std::string& p : collector.Problems())
+        EXPECT_NE(p.find("bogus"), std::string::npos) << p;
+    EXPECT_EQ(LogLines("refused an event"), 1);
+    EXPECT_EQ(LogLines("not a JSON object"), 1);
 }
