@@ -252,6 +252,9 @@ void AnalyticsClient::Update()
         return;
     Heartbeat(false);
     const double now = Now();
+    eng::WebBackend& web = m_config.web ? *m_config.web : eng::WebRequests::Backend();
+    if (m_inFlight && web.PendingCount() == 0)
+        m_inFlight = 0; // its back end was replaced, dropping it: it will never answer
     if (!m_online || m_inFlight)
         return;
     auto due = [&](Step step) { return now >= m_nextTry[static_cast<int>(step)]; };
