@@ -14,6 +14,8 @@
 #include "ui/UIHandler.h"
 #include "ui/UIMovHelper.h"
 
+#include <algorithm>
+
 ENG_REGISTER_COMPONENT(UIPage)
 
 namespace {
@@ -117,7 +119,7 @@ void UIPage::Update()
     if (IsEnabled()) {
         m_fTransitionFactor = UISmoothFactor(m_fTransitionFactor, 1.0f, m_fVelocity, smoothTime);
         if (m_fTransitionFactor > BACK_KEY_FACTOR && !m_dontUseRaycaster && eng::Input::GetKeyDown(eng::KeyCode::Escape))
-            OnBackButtonDown();
+            TakeBackKey();
     } else {
         m_fTransitionFactor = UISmoothFactor(m_fTransitionFactor, 0.0f, m_fVelocity, smoothTime);
         if (m_fTransitionFactor < HIDE_FACTOR)
@@ -222,6 +224,24 @@ void UIPage::OnButtonClicked(eng::Button& button)
 void UIPage::OnMessageReceiver(MB /*mbSent*/, const std::string& /*id*/) {}
 
 void UIPage::OnBackButtonDown() { UIHandler::ButtonClicked(); }
+
+void UIPage::TakeBackKey()
+{
+    // One press closes one page, as on phones: only the topmost page of the manager
+    // answers, and once it has, no page answers again this frame (the page under a
+    // closing one becomes the top during the same frame). Pages outside the manager
+    // answer on their own.
+    static int s_answeredFrame = -1;
+    if (s_answeredFrame == eng::Time::frameCount)
+        return;
+    const UIHandler* handler = UIHandler::I();
+    const bool managed = handler && std::any_of(handler->ActivedMenus().begin(), handler->ActivedMenus().end(),
+                                                [this](const eng::Ref<UIPage>& r) { return r.Get() == this; });
+    if (managed && handler->BackKeyPage() != this)
+        return;
+    s_answeredFrame = eng::Time::frameCount;
+    OnBackButtonDown();
+}
 
 void UIPage::UpdateButtonOnClickedListenter(bool reset)
 {

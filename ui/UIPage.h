@@ -72,6 +72,8 @@ public:
     virtual void OnButtonClicked(eng::Button& button);
     // The message box's answer to a box this page opened.
     virtual void OnMessageReceiver(MB mbSent, const std::string& id);
+    // The back key (Escape, the phone's back gesture) while this page is the top one.
+    // The base plays the click sound.
     virtual void OnBackButtonDown();
 
     bool IsEnabled() const;
@@ -93,6 +95,7 @@ public:
     static int SortingOrderSort(const UIPage* m1, const UIPage* m2);
 
 private:
+    void TakeBackKey();
     bool m_created = false;
     // Enable() came before creation (a page inactive in its file, opened by the
     // manager): creation keeps that state instead of hiding the page again.

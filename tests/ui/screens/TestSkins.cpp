@@ -1,4 +1,5 @@
 #include "ScreensTestSupport.h"
+#include "data/UnlockRules.h"
 
 #include "engine/ui/ScrollRect.h"
 #include "ui/screens/SkinNode.h"
@@ -86,7 +87,7 @@ TEST_F(SkinsTest, OpensOnTheBottlesTabWithCellsInAGridOfThree)
     EXPECT_EQ(skins->m_bottlesButtonBar->sprite(), skins->m_selectedBar);
     EXPECT_TRUE(skins->m_bottlesButtonBar->enabled());
     EXPECT_FALSE(skins->m_charactersButtonBar->enabled()) << "the other tab shows no bar";
-    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(1000));
+    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(UnlockRules::UNLOCK_BOTTLE_COINS));
     EXPECT_TRUE(Shown(skins->m_unlockRandom.Get()));
     const Transform* dice = skins->m_unlockRandom->transform().Find("Dice");
     ASSERT_NE(dice, nullptr);
@@ -116,12 +117,12 @@ TEST_F(SkinsTest, OpensOnTheBottlesTabWithCellsInAGridOfThree)
     EXPECT_TRUE(CharactersShown());
     EXPECT_FALSE(skins->m_bottlesButtonBar->enabled());
     EXPECT_EQ(skins->m_charactersButtonBar->sprite(), skins->m_selectedBar);
-    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(2000));
+    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(UnlockRules::UNLOCK_CHARACTERS_COINS));
     for (int i = 0; i < 10; ++i)
         EXPECT_NE(Character(i).gameObject().name().find(UISkins::CHA_SKIN_BUTTON), std::string::npos);
     ASSERT_TRUE(Press(UISkins::BOTTLES_BUTTON));
     EXPECT_TRUE(BottlesShown());
-    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(1000));
+    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(UnlockRules::UNLOCK_BOTTLE_COINS));
 }
 
 TEST_F(SkinsTest, CellsShowOwnershipUseAndSilhouettes)
@@ -200,8 +201,9 @@ TEST_F(SkinsTest, RandomUnlockSpendsExactlyThePriceOrSaysNotEnoughGems)
         int balance;
         bool unlocks;
     };
-    for (const Case& c : {Case{true, 1000, true}, Case{true, 999, false}, Case{false, 2000, true},
-                          Case{false, 1999, false}}) {
+    constexpr int bottle = UnlockRules::UNLOCK_BOTTLE_COINS, character = UnlockRules::UNLOCK_CHARACTERS_COINS;
+    for (const Case& c : {Case{true, bottle, true}, Case{true, bottle - 1, false}, Case{false, character, true},
+                          Case{false, character - 1, false}}) {
         SCOPED_TRACE(std::string(c.bottles ? "bottles " : "characters ") + std::to_string(c.balance));
         ClearPlayerData();
         UserData::SetCurrCharacter(0);
