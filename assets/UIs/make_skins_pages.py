@@ -21,7 +21,7 @@ PITCH_X, PITCH_Y = 320, 340
 LIST_PAD = 20
 
 DARK = BACKDROP
-SHOP_BACKDROP = "#16284AF2"  # a full screen of its own: the level behind barely shows
+SHOP_BACKDROP = "#16284AFF"  # a full screen of its own: nothing of the level or its HUD shows through
 
 
 
