@@ -58,6 +58,15 @@ bool Platform::Init(const PlatformConfig& config, std::string& error)
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     if (config.forceOffscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Nothing to show a window on: say so before the video drivers are probed (they
+    // print their own complaints).
+    if (config.requireDisplay && !config.forceOffscreen && !OffscreenAsked() && !SDL_getenv("DISPLAY") &&
+        !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("video cannot be started: ") + SDL_GetError();
         return false;
