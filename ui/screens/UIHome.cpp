@@ -5,6 +5,7 @@
 #include "data/UserData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextGraphic.h"
@@ -39,6 +40,20 @@ void UIHome::OnEnable()
     UpdateIcon();
     if (eng::TextGraphic* level = m_levelText.Get())
         level->SetText("LEVEL " + std::to_string(UserData::GetCurrLevel() + 1));
+}
+
+void UIHome::Update()
+{
+    UIPage::Update();
+    if (!m_tapHint)
+        if (eng::Transform* hint = transform().Find("TapHint"))
+            m_tapHint = &hint->gameObject();
+    const UIHandler* handler = UIHandler::I();
+    if (eng::GameObject* hint = m_tapHint.Get()) {
+        const bool show = !handler || !handler->HaveModalNode();
+        if (hint->activeSelf() != show)
+            hint->SetActive(show);
+    }
 }
 
 void UIHome::UpdateIcon()

@@ -21,10 +21,16 @@ public:
 
     void Reflect(eng::Fields& f) override;
     void OnEnable() override;
+    // The "TAP TO PLAY" hint hides while a modal page covers the home view: a tap then
+    // goes to that page, not to play.
+    void Update() override;
 
     // The current character's icon and "{owned}/{all}".
     void UpdateIcon();
     void OnButtonClicked(eng::Button& button) override;
     // The home view is the bottom of the game: the back key does nothing here.
     void OnBackButtonDown() override {}
+
+private:
+    eng::Ref<eng::GameObject> m_tapHint;
 };
