@@ -364,3 +364,17 @@ TEST(RandomizerTest, TestRandomPrintsTwoHundredLevelsOnceWhenAsked)
 }
 
 } // namespace
+
+TEST(UnlockHintTest, ALockedItemSaysItsWayToBeOwned)
+{
+    struct Case {
+        int coins, levelPassed;
+        bool daily;
+        const char* hint;
+    };
+    for (const Case& c : {Case{0, 10, false, "PASS LEVEL 10"}, Case{1000, 12, false, "PASS LEVEL 12"},
+                          Case{1000, -1, false, "RANDOM"}, Case{0, -1, true, "DAILY GIFT"},
+                          Case{0, -1, false, ""}}) {
+        EXPECT_EQ(UnlockRules::UnlockHint(c.coins, c.levelPassed, c.daily), c.hint);
+    }
+}

@@ -112,6 +112,17 @@ TEST_F(SkinsTest, OpensOnTheBottlesTabWithCellsInAGridOfThree)
     EXPECT_LT(c3.y, c0.y);
     EXPECT_TRUE(Visible(*skins->m_bottlesList, Bottle(0)));
 
+    // A locked cell tells how it unlocks; an owned one does not.
+    EXPECT_FALSE(Shown(&Bottle(0).m_unlockHint->gameObject())) << "the skin in use";
+    for (int i = 1; i < 12; ++i) {
+        const SkinCondition& c = m_resources->m_skinsCondition[static_cast<size_t>(i)];
+        const std::string hint = UnlockRules::UnlockHint(c.Coins, c.LevelPassed, c.InDailyReward);
+        SCOPED_TRACE(i);
+        ASSERT_NE(Bottle(i).m_unlockHint.Get(), nullptr);
+        EXPECT_EQ(Bottle(i).m_unlockHint->text(), hint);
+        EXPECT_EQ(Shown(&Bottle(i).m_unlockHint->gameObject()), !hint.empty());
+    }
+
     ASSERT_TRUE(Press(UISkins::CHARACTERS_BUTTON));
     EXPECT_FALSE(BottlesShown());
     EXPECT_TRUE(CharactersShown());
