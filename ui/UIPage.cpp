@@ -10,6 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "ui/RadiusRaycaster.h"
 #include "ui/UIHandler.h"
 #include "ui/UIMovHelper.h"
@@ -120,6 +122,8 @@ void UIPage::Update()
         m_fTransitionFactor = UISmoothFactor(m_fTransitionFactor, 1.0f, m_fVelocity, smoothTime);
         if (m_fTransitionFactor > BACK_KEY_FACTOR && !m_dontUseRaycaster && eng::Input::GetKeyDown(eng::KeyCode::Escape))
             TakeBackKey();
+        if (eng::Input::scrollDelta() != 0.0f)
+            TakeWheel(eng::Input::scrollDelta());
     } else {
         m_fTransitionFactor = UISmoothFactor(m_fTransitionFactor, 0.0f, m_fVelocity, smoothTime);
         if (m_fTransitionFactor < HIDE_FACTOR)
@@ -224,6 +228,34 @@ void UIPage::OnButtonClicked(eng::Button& button)
 void UIPage::OnMessageReceiver(MB /*mbSent*/, const std::string& /*id*/) {}
 
 void UIPage::OnBackButtonDown() { UIHandler::ButtonClicked(); }
+
+void UIPage::TakeWheel(float notches)
+{
+    // The wheel scrolls a list of the top page only, as a flick of that size would.
+    const UIHandler* handler = UIHandler::I();
+    if (m_dontUseRaycaster || (handler && handler->BackKeyPage() != this))
+        return;
+    for (eng::ScrollRect* list : gameObject().GetComponentsInChildren<eng::ScrollRect>()) {
+        if (!list->isActiveAndEnabled() || list->isDragging())
+            continue;
+        const eng::RectTransform* content = list->content();
+        const eng::RectTransform* view = list->viewRect();
+        if (!content || !view)
+            continue;
+        // A step of WHEEL_STEP per notch, kept within the list's ends (no spring back).
+        const int axis = list->vertical() ? 1 : 0;
+        const float range = content->rect().size()[axis] - view->rect().size()[axis];
+        if (range <= 0.0f)
+            return;
+        list->StopMovement();
+        const float step = notches * WHEEL_STEP / range;
+        if (axis == 1)
+            list->SetVerticalNormalizedPosition(std::clamp(list->verticalNormalizedPosition() + step, 0.0f, 1.0f));
+        else
+            list->SetHorizontalNormalizedPosition(std::clamp(list->horizontalNormalizedPosition() - step, 0.0f, 1.0f));
+        return;
+    }
+}
 
 void UIPage::TakeBackKey()
 {

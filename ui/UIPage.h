@@ -35,6 +35,7 @@ public:
     static constexpr int TOP_SORTING_ORDER = 32767; // reserved for pages that always stay on top
     static constexpr float BACK_KEY_FACTOR = 0.9f;
     static constexpr float HIDE_FACTOR = 0.01f;
+    static constexpr float WHEEL_STEP = 160.0f; // list travel per wheel notch (canvas units, half a cell)
 
     bool m_validate = false;                       // editor: the next validation pass runs SetUp(true)
     eng::Ref<eng::CanvasGroup> m_canvasGroup;
@@ -96,6 +97,7 @@ public:
 
 private:
     void TakeBackKey();
+    void TakeWheel(float notches);
     bool m_created = false;
     // Enable() came before creation (a page inactive in its file, opened by the
     // manager): creation keeps that state instead of hiding the page again.

@@ -114,6 +114,13 @@ void SdlEventTranslator::Handle(const SDL_Event& e)
             Input::QueueKey(key, e.type == SDL_KEYDOWN);
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID)
+            break;
+        const float notches = static_cast<float>(e.wheel.y);
+        Input::QueueScroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+        break;
+    }
     case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && !m_hasPrimary)
             QueueMove(FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), m_mouseHeld ? 1 : 0);

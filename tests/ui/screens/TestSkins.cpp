@@ -1,6 +1,7 @@
 #include "ScreensTestSupport.h"
 #include "data/UnlockRules.h"
 
+#include "engine/core/Input.h"
 #include "engine/ui/ScrollRect.h"
 #include "ui/screens/SkinNode.h"
 #include "ui/screens/TqUIChaSkinNode.h"
@@ -461,6 +462,28 @@ TEST_F(SkinsLayoutTest, ControlsAreOnScreenThumbSizedAndApart)
             EXPECT_GE(controls.size(), unlockPopup ? 2u : 4u);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinsTest, TheMouseWheelScrollsTheShownList)
+{
+    Open();
+    eng::ScrollRect& list = *skins->m_bottlesList;
+    const float top = list.verticalNormalizedPosition();
+    eng::Input::QueueScroll(-1.0f); // towards the user: down the list
+    Frames(2);
+    const float down = list.verticalNormalizedPosition();
+    EXPECT_LT(down, top - 0.05f);
+    EXPECT_GT(down, 0.0f) << "one notch does not run to the end";
+    eng::Input::QueueScroll(-50.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(list.verticalNormalizedPosition(), 0.0f) << "kept at the end";
+    eng::Input::QueueScroll(50.0f);
+    Frames(30);
+    EXPECT_FLOAT_EQ(list.verticalNormalizedPosition(), 1.0f) << "and back at the top";
 }
 
 } // namespace
