@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -80,7 +81,9 @@ constexpr float END_DIAMOND_SPAWN_TIME = 0.35f;
 // The losing sequence waits for the character to settle in IDLE; an animator that never
 // gets there (no exit authored, no character) must not leave the level hanging.
 constexpr float LOSING_WAIT_LIMIT = 3.0f;
-constexpr float POPUP_RISE = 120.0f;
+// Share of the screen's height the score text starts above the aim point: clear of the
+// character's head in the play poses.
+constexpr float POPUP_RISE = 0.22f;
 constexpr float POPUP_SPEED = 35.0f;
 
 const char* DIAMOND_TEXT = "+{0}<sprite=0>";
@@ -941,7 +944,7 @@ void TqLevelManager::ScoreHit()
 
 void TqLevelManager::ShowScorePopup(const glm::vec3& aimTarget, const std::string& text)
 {
-    // The floating text rises from POPUP_RISE pixels above the aim point's screen position.
+    // The floating text rises from POPUP_RISE of the screen above the aim point's position.
     Pz::PzTextPopupHandler* popups = m_textPopupHandler ? m_textPopupHandler.Get() : Pz::PzTextPopupHandler::I.Get();
     if (!popups) {
         WarnOnce("PzTextPopupHandler", "level manager: no floating texts in the scene; score \"" + text + "\" not shown");
@@ -949,7 +952,7 @@ void TqLevelManager::ShowScorePopup(const glm::vec3& aimTarget, const std::strin
     }
     eng::Camera* camera = eng::Camera::main();
     glm::vec3 at = camera ? camera->WorldToScreenPoint(aimTarget) : glm::vec3(0.0f);
-    at.y += POPUP_RISE;
+    at.y += POPUP_RISE * static_cast<float>(eng::Screen::height);
     at.z = 0.0f;
     popups->ShowText(at, text, POPUP_SPEED);
 }
