@@ -184,7 +184,7 @@ def end_game():
     claim_x5 = node("ClaimX5Holder", rect((0, 420), (700, 400), bottom), pop, [
         button("ClaimX5Button", (0, 60), (640, 180), GOLD, [
             icon("Icon", "ui/icon_video", (-230, 6), 100),
-            label("CLAIM x3", 64, (40, 6)),
+            label("CLAIM x3", 64, (40, 6)),  # the page writes TqLevelManager::VIDEO_CLAIM_FACTOR in
         ]),
         button("ClaimButton", (0, -140), (440, 140), NEUTRAL, [label("NO THANKS", 48)]),
     ], active=False)

@@ -1167,7 +1167,7 @@ eng::Routine TqLevelManager::Payout(int reward, eng::TextGraphic* diamondText)
         return gm && gm->m_waittingForVideo;
     });
     if (X5COINS)
-        reward *= 3;
+        reward *= VIDEO_CLAIM_FACTOR;
     eng::Ref<eng::TextGraphic> text = diamondText;
     if (text) {
         text->SetText(DiamondText(reward));
