@@ -192,6 +192,22 @@ TEST_F(EventsTest, QuittingAndMinimisingReachTheApplication)
     EXPECT_TRUE(Application::quitRequested());
 }
 
+TEST_F(EventsTest, TheMouseWheelCountsNotchesInTheUsualDirection)
+{
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    m_events.Handle(wheel);
+    wheel.wheel.y = 1;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED; // "natural" scrolling: turned back
+    m_events.Handle(wheel);
+    Apply();
+    EXPECT_FLOAT_EQ(Input::scrollDelta(), 1.0f);
+    Apply();
+    EXPECT_FLOAT_EQ(Input::scrollDelta(), 0.0f) << "one frame's turn only";
+}
+
 TEST_F(EventsTest, PointerPositionsAreRelativeToTheLetterboxedPicture)
 {
     SdlEventTranslator::Metrics m;
