@@ -70,6 +70,8 @@ bool Letterbox::Ensure()
 
 void Letterbox::Bind()
 {
+    if (!m_active && m_fbo)
+        Release(); // back to the window's own shape: the picture's memory goes
     const bool use = m_active && !m_failed && Ensure();
     glBindFramebuffer(GL_FRAMEBUFFER, use ? m_fbo : 0);
 }
