@@ -19,10 +19,10 @@ class RenderedScreensTest : public ScreensPlayTest {
 protected:
     void SetUp() override
     {
+        ScreensPlayTest::SetUp();
 #if defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "GL under LeakSanitizer"; // see RenderedPlayTest
 #endif
-        ScreensPlayTest::SetUp();
         std::string error;
         if (!m_game.Start(error))
             GTEST_SKIP() << "no GL context on this machine: " << error;
