@@ -139,6 +139,7 @@ int main(int argc, char** argv)
     if (!options.headless || !options.screenshot.empty()) {
         eng::PlatformConfig config;
         config.forceOffscreen = options.headless;
+        config.requireDisplay = !options.headless;
         std::string why;
         std::unique_ptr<eng::GLRenderBackend> gl;
         if (platform.Init(config, why))
@@ -153,7 +154,11 @@ int main(int argc, char** argv)
                 eng::Prefs::Close();
                 return 1;
             }
-            eng::Log::Warning("no window (" + why + "): running headless");
+            // A player's run with no window would play to nobody: say so and stop.
+            std::fprintf(stderr, "vantrel: no window: %s; run with --headless, or set SDL_VIDEODRIVER=offscreen\n",
+                         why.c_str());
+            eng::Prefs::Close();
+            return 1;
         }
     }
     if (!render) {

@@ -388,6 +388,9 @@ void TqTargetMov::HideAim()
     HideMoveTarget();
     SetShown(m_vLine.Get(), false);
     SetShown(m_hLine.Get(), false);
+    for (const eng::Ref<TqTargetHandler>& circle : m_targetsHandler)
+        if (circle)
+            circle->gameObject().SetActive(false);
 }
 
 void TqTargetMov::ResetMe(const glm::vec3& pos)

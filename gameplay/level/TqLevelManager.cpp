@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -81,7 +82,9 @@ constexpr float END_DIAMOND_SPAWN_TIME = 0.35f;
 // The losing sequence waits for the character to settle in IDLE; an animator that never
 // gets there (no exit authored, no character) must not leave the level hanging.
 constexpr float LOSING_WAIT_LIMIT = 3.0f;
-constexpr float POPUP_RISE = 120.0f;
+// Share of the screen's height the score text starts above the aim point: clear of the
+// character's head in the play poses.
+constexpr float POPUP_RISE = 0.22f;
 constexpr float POPUP_SPEED = 35.0f;
 
 const char* DIAMOND_TEXT = "+{0}<sprite=0>";
@@ -943,7 +946,7 @@ void TqLevelManager::ScoreHit()
 
 void TqLevelManager::ShowScorePopup(const glm::vec3& aimTarget, const std::string& text)
 {
-    // The floating text rises from POPUP_RISE pixels above the aim point's screen position.
+    // The floating text rises from POPUP_RISE of the screen above the aim point's position.
     Pz::PzTextPopupHandler* popups = m_textPopupHandler ? m_textPopupHandler.Get() : Pz::PzTextPopupHandler::I.Get();
     if (!popups) {
         WarnOnce("PzTextPopupHandler", "level manager: no floating texts in the scene; score \"" + text + "\" not shown");
@@ -951,7 +954,7 @@ void TqLevelManager::ShowScorePopup(const glm::vec3& aimTarget, const std::strin
     }
     eng::Camera* camera = eng::Camera::main();
     glm::vec3 at = camera ? camera->WorldToScreenPoint(aimTarget) : glm::vec3(0.0f);
-    at.y += POPUP_RISE;
+    at.y += POPUP_RISE * static_cast<float>(eng::Screen::height);
     at.z = 0.0f;
     popups->ShowText(at, text, POPUP_SPEED);
 }
@@ -1167,7 +1170,7 @@ eng::Routine TqLevelManager::Payout(int reward, eng::TextGraphic* diamondText)
         return gm && gm->m_waittingForVideo;
     });
     if (X5COINS)
-        reward *= 3;
+        reward *= VIDEO_CLAIM_FACTOR;
     eng::Ref<eng::TextGraphic> text = diamondText;
     if (text) {
         text->SetText(DiamondText(reward));

@@ -48,6 +48,9 @@ class UIPage;
 class TqLevelManager : public eng::Behaviour {
 public:
     // Difficulty by level (GetAnimSpeed).
+    // The end-of-level claim after the reward video multiplies the diamonds by this; the
+    // claim button says so (UIEndGame).
+    static constexpr int VIDEO_CLAIM_FACTOR = 3;
     static constexpr float MIN_SPEED = 0.635f;
     static constexpr float NORMAL_SPEED = 0.675f;
     static constexpr float MAX_SPEED = 0.85f;

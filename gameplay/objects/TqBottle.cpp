@@ -20,6 +20,7 @@
 #include "gameplay/objects/TqObjSound.h"
 #include "gameplay/objects/TqObjView.h"
 #include "gameplay/objects/TqRandomObjView.h"
+#include "gameplay/objects/TqSpentBottleSink.h"
 
 using eng::RigidbodyConstraints;
 
@@ -255,6 +256,10 @@ void TqBottle::MovOut()
         show->gameObject().SetActive(false);
         if (show->m_obj)
             show->m_obj->SetActive(true);
+    } else if (IsBottle() && m_isRemoved && !GetComponent<TqBottleBehaviourInOut>() &&
+               !GetComponent<TqSpentBottleSink>()) {
+        // Kicked and done: out of the way of the view (see TqSpentBottleSink).
+        gameObject().AddComponent<TqSpentBottleSink>();
     }
 }
 
