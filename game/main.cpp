@@ -42,8 +42,9 @@
 
 namespace {
 
-// Frames (ten simulated minutes) after which a bot run without a level end has stalled.
-constexpr int STALL_FRAMES = 36000;
+// Frames (three simulated minutes, several times the longest level) after which a bot
+// run without a level end has stalled.
+constexpr int STALL_FRAMES = 10800;
 
 std::string DefaultDataDir()
 {
@@ -204,7 +205,8 @@ int main(int argc, char** argv)
         if (moment && moment->reached())
             break;
         if (bot && report.FramesSinceLevelEnd() > STALL_FRAMES) {
-            eng::Log::Error("autoplay: no level ended in " + std::to_string(STALL_FRAMES) +
+            eng::Log::Error("autoplay: " + AutoPlayer::LevelName() + ": no level ended in " +
+                            std::to_string(STALL_FRAMES) +
                             " frames; the bot was at: " + bot->Status() +
                             " (time scale " + std::to_string(eng::Time::timeScale) + ")");
             status = 1;

@@ -342,7 +342,8 @@ void TqLevelManager::Update()
     else if (m_isFinished)
         FinishedStep();
     else {
-        CheckKickTimeout();
+        CheckLooseObjects();
+        CheckKickEnd();
         PlayStep(effectsIdle);
     }
 }
@@ -815,27 +816,14 @@ void TqLevelManager::OnPlayerHitBottleCap(eng::GameObject* /*o*/)
     CountHit(*player);
 }
 
-void TqLevelManager::CheckKickTimeout()
-{
-    if (!m_targetingBottle || !m_hitCap || m_hit) {
-        m_kickTimer = 0.0f;
-        return;
-    }
-    m_kickTimer += eng::Time::unscaledDeltaTime;
-    TqPlayer* player = m_player.Get();
-    if (m_kickTimer < KICK_TIMEOUT || !player)
-        return;
-    eng::Log::Warning("level manager: the kick never reached its cap; counting the hit");
-    m_kickTimer = 0.0f;
-    CountHit(*player);
-}
-
 void TqLevelManager::CountHit(TqPlayer& p)
 {
     TqPlayer* player = &p;
     TqBottle* current = m_currentBottle.Get();
     Slowmo()->SetStop();
     SetShown(player->m_targetPoint, false);
+    m_anyStrike = true;
+    m_unreachedBottle = nullptr;
     ++m_bottleCount;
     ScoreHit();
     if (!current)
@@ -864,6 +852,7 @@ void TqLevelManager::OnPlayerHitBottleBody(eng::Rigidbody* rgBody, const glm::ve
         if (hit.Get() == body)
             return;
     m_hitBottleBodies.emplace_back(body);
+    m_anyStrike = true;
 
     TqBottle* struck = nullptr;
     if (m_currLevel)
@@ -1034,6 +1023,7 @@ void TqLevelManager::Losing()
     TqLevelManager* live = I.Get();
     if (!live)
         return;
+    live->m_isLosing = true;
     live->RemoveLife();
     if (live->m_player)
         live->m_player->SetCollition(true);
