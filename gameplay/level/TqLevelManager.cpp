@@ -1,6 +1,7 @@
 #include "gameplay/level/TqLevelManager.h"
 
 #include "app/PzAudioManager.h"
+#include "app/PzHaptics.h"
 #include "data/CharacterSkin.h"
 #include "data/DailyReward.h"
 #include "data/TimeManager.h"
@@ -133,14 +134,8 @@ std::optional<glm::quat> LookAlong(const glm::vec3& d)
 
 TimeManager* Slowmo() { return TimeManager::Instance(); }
 
-// The device's haptic patterns are not reachable from here yet (no platform layer);
-// vibration on means the short one-shot vibration stands in for them.
-enum class Haptic { Success, HeavyImpact };
-void PlayHaptic(Haptic)
-{
-    if (UserData::IsVibrateOn())
-        UserData::Vibrate();
-}
+// The hit's haptic pattern, when vibration is on.
+void PlayHaptic(Pz::PzHaptics::Pattern pattern) { Pz::PzHaptics::Play(pattern); }
 
 // "ContentHit01".."ContentHit03".
 std::string NumberedSound(const char* id, int count)
@@ -904,7 +899,7 @@ void TqLevelManager::ScoreHit()
             points = 2 * level;
             coins = 2;
         }
-        PlayHaptic(Haptic::Success);
+        PlayHaptic(Pz::PzHaptics::Pattern::Success);
         if (splash)
             m_bottleEffect->PlayEffect(current->m_aimTarget->position(), true);
         m_isDoublePoint = doublePoint;
@@ -913,7 +908,7 @@ void TqLevelManager::ScoreHit()
             coins *= 2;
         }
     } else {
-        PlayHaptic(Haptic::HeavyImpact);
+        PlayHaptic(Pz::PzHaptics::Pattern::Heavy);
         if (splash)
             m_bottleEffect->PlayEffect(current->m_aimTarget->position(), false);
     }

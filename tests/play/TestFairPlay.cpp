@@ -4,6 +4,7 @@
 // that object without points, and the level stays winnable.
 #include "tests/play/PlayTestSupport.h"
 
+#include "app/PzHaptics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/AutoPlayer.h"
 
@@ -16,6 +17,11 @@ using playtest::LevelPlayTest;
 
 class FairPlayTest : public LevelPlayTest {
 protected:
+    void TearDown() override
+    {
+        Pz::PzHaptics::Install(nullptr, nullptr);
+        LevelPlayTest::TearDown();
+    }
     // A fresh start for the next case of a table.
     void Restart()
     {
@@ -220,6 +226,38 @@ TEST_F(FairPlayTest, TheBotGivesUpOnACircleOutsideTheSweepAndSaysSo)
     EXPECT_EQ(lines.size(), 1u) << Errors();
     EXPECT_EQ(m_errors.size(), 1u) << Errors();
     EXPECT_EQ(lm->m_bottleCount, 0);
+}
+
+// The haptic patterns of the aim and the hit, and the win's vibration, reach the
+// installed handler only while the vibration switch is on.
+TEST_F(FairPlayTest, HapticPatternsOfTheAimAndTheHitReachThePlatformWhileVibrationIsOn)
+{
+    std::vector<std::string> felt;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "vibration on" : "vibration off");
+        Restart();
+        Pz::PzHaptics::Install(
+            [&](Pz::PzHaptics::Pattern p) {
+                static const char* const NAMES[] = {"light", "medium", "heavy", "success", "failure"};
+                felt.emplace_back(NAMES[static_cast<int>(p)]);
+            },
+            [&] { felt.emplace_back("vibrate"); });
+        if (UserData::IsVibrateOn() != on)
+            UserData::SwitchVibrate();
+        felt.clear();
+        UserData::SetCurrLevel(2);
+        MakeBottleRow(1);
+        TqLevelManager* lm = StartGameScene();
+        ASSERT_NE(lm, nullptr) << Errors();
+        ASSERT_TRUE(TapToPlay());
+        ASSERT_TRUE(AimPerfect());
+        ASSERT_TRUE(WaitForHit(0));
+        ASSERT_TRUE(RunUntil([&] { return lm->IsFinished(); }, 300));
+        if (on)
+            EXPECT_EQ(felt, (std::vector<std::string>{"light", "medium", "success", "vibrate"}));
+        else
+            EXPECT_TRUE(felt.empty());
+    }
 }
 
 } // namespace
