@@ -16,9 +16,11 @@ struct KnownContentFault {
 
 inline constexpr KnownContentFault KNOWN_CONTENT_FAULTS[] = {
     {"Level22", "O04_BottleClassic", "its cap is knocked off at rest, before anything is struck"},
-    {"Level22", "O06_BottleFlask", "its cap is out of the kick's reach from where the character stands"},
+    {"Level22", "O06_BottleFlask", "its cap is 1.6 m from where the character stands for its group"},
+    {"Level22", "O07_BottleFlask", "its cap on the plank is out of reach once its group has moved"},
     {"Level25", "O05_BottleFlask", "its cap on the plank is 1.7 m from the stand spot; the feet reach 1.36 m"},
     {"Level39", "O08_BottleFlask", "its cap is knocked off at rest, before anything is struck"},
+    {"Level40", "O06_BottleClassic", "its cap is at times 1.6 m from where the character stands"},
 };
 
 // The entry a fault line names, or none.
