@@ -1,6 +1,7 @@
 #include "gameplay/level/TqLevelManager.h"
 
 #include "app/PzAudioManager.h"
+#include "app/PzHaptics.h"
 #include "data/CharacterSkin.h"
 #include "data/DailyReward.h"
 #include "data/TimeManager.h"
@@ -137,14 +138,8 @@ std::optional<glm::quat> LookAlong(const glm::vec3& d)
 
 TimeManager* Slowmo() { return TimeManager::Instance(); }
 
-// The device's haptic patterns are not reachable from here yet (no platform layer);
-// vibration on means the short one-shot vibration stands in for them.
-enum class Haptic { Success, HeavyImpact };
-void PlayHaptic(Haptic)
-{
-    if (UserData::IsVibrateOn())
-        UserData::Vibrate();
-}
+// The hit's haptic pattern, when vibration is on.
+void PlayHaptic(Pz::PzHaptics::Pattern pattern) { Pz::PzHaptics::Play(pattern); }
 
 // "ContentHit01".."ContentHit03".
 std::string NumberedSound(const char* id, int count)
@@ -346,7 +341,8 @@ void TqLevelManager::Update()
     else if (m_isFinished)
         FinishedStep();
     else {
-        CheckKickTimeout();
+        CheckLooseObjects();
+        CheckKickEnd();
         PlayStep(effectsIdle);
     }
 }
@@ -820,27 +816,14 @@ void TqLevelManager::OnPlayerHitBottleCap(eng::GameObject* /*o*/)
     CountHit(*player);
 }
 
-void TqLevelManager::CheckKickTimeout()
-{
-    if (!m_targetingBottle || !m_hitCap || m_hit) {
-        m_kickTimer = 0.0f;
-        return;
-    }
-    m_kickTimer += eng::Time::unscaledDeltaTime;
-    TqPlayer* player = m_player.Get();
-    if (m_kickTimer < KICK_TIMEOUT || !player)
-        return;
-    eng::Log::Warning("level manager: the kick never reached its cap; counting the hit");
-    m_kickTimer = 0.0f;
-    CountHit(*player);
-}
-
 void TqLevelManager::CountHit(TqPlayer& p)
 {
     TqPlayer* player = &p;
     TqBottle* current = m_currentBottle.Get();
     Slowmo()->SetStop();
     SetShown(player->m_targetPoint, false);
+    m_anyStrike = true;
+    m_unreachedBottle = nullptr;
     ++m_bottleCount;
     ScoreHit();
     if (!current)
@@ -869,6 +852,7 @@ void TqLevelManager::OnPlayerHitBottleBody(eng::Rigidbody* rgBody, const glm::ve
         if (hit.Get() == body)
             return;
     m_hitBottleBodies.emplace_back(body);
+    m_anyStrike = true;
 
     TqBottle* struck = nullptr;
     if (m_currLevel)
@@ -920,7 +904,7 @@ void TqLevelManager::ScoreHit()
             points = 2 * level;
             coins = 2;
         }
-        PlayHaptic(Haptic::Success);
+        PlayHaptic(Pz::PzHaptics::Pattern::Success);
         if (splash)
             m_bottleEffect->PlayEffect(current->m_aimTarget->position(), true);
         m_isDoublePoint = doublePoint;
@@ -929,7 +913,7 @@ void TqLevelManager::ScoreHit()
             coins *= 2;
         }
     } else {
-        PlayHaptic(Haptic::HeavyImpact);
+        PlayHaptic(Pz::PzHaptics::Pattern::Heavy);
         if (splash)
             m_bottleEffect->PlayEffect(current->m_aimTarget->position(), false);
     }
@@ -1039,6 +1023,7 @@ void TqLevelManager::Losing()
     TqLevelManager* live = I.Get();
     if (!live)
         return;
+    live->m_isLosing = true;
     live->RemoveLife();
     if (live->m_player)
         live->m_player->SetCollition(true);
