@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/InsertionSort.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
@@ -579,8 +580,8 @@ void GLRenderBackend::DrawParticles()
     }
     if (m_batches.empty())
         return;
-    std::stable_sort(m_batches.begin(), m_batches.end(),
-                     [](const ParticleBatch& a, const ParticleBatch& b) { return a.depth > b.depth; });
+    InsertionSort(m_batches.begin(), m_batches.end(),
+                  [](const ParticleBatch& a, const ParticleBatch& b) { return a.depth > b.depth; });
 
     glBindBuffer(GL_ARRAY_BUFFER, m_particleBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleData.size()), m_particleData.data(), GL_STREAM_DRAW);
