@@ -279,14 +279,12 @@ private:
                 aim->m_skipCount == 0) {
                 TqTargetHandler* circle = nullptr;
                 if (!CheckFraming(*aim, circle))
-                    return; // no stop can clear this group; the rest of the level is not checked
-                if (circle && ++attempts[circle->Bottle()] > ATTEMPTS_PER_OBJECT) {
+                    return; // no stop can clear these objects; the rest of the level is not checked
+                if (++attempts[circle->Bottle()] > ATTEMPTS_PER_OBJECT) {
                     Problem(circle->Bottle()->gameObject(), "is never cleared by a stop on its circle; the check stops here");
                     return;
                 }
-                if (!circle)
-                    Frame();
-                else if (!Strike(*lm, *aim, *circle))
+                if (!Strike(*lm, *aim, *circle))
                     return;
                 continue;
             }
@@ -298,33 +296,36 @@ private:
     }
 
     // Every circle in use must lie inside the sweep's range (the aim clips it to the
-    // screen's limits). Picks the circle to stop on: the first one not tried yet.
+    // screen's limits). Picks the circle to stop on: the first one inside. False when no
+    // stop can land on any of them.
     bool CheckFraming(const TqTargetMov& aim, TqTargetHandler*& chosen)
     {
         bool ok = true;
         for (const auto& ref : aim.m_targetsHandler) {
             TqTargetHandler* t = ref.Get();
-            if (!t || !t->IsInUse() || !t->Bottle() || !AtRest(*t->Bottle()))
+            if (!t || !t->IsInUse() || !t->Bottle())
                 continue;
             const glm::vec3 p = t->transform().position();
             const float dx = std::max({aim.m_centerX.x - p.x, p.x - aim.m_centerX.y, 0.0f});
             const float dy = std::max({aim.m_centerY.x - p.y, p.y - aim.m_centerY.y, 0.0f});
-            if (dx > 0.0f || dy > 0.0f) {
+            if (dx <= 0.0f && dy <= 0.0f) {
+                if (!chosen)
+                    chosen = t;
+                continue;
+            }
+            const std::string what = "its circle at screen (" + Px(p.x) + ", " + Px(p.y) + ") lies " +
+                                     Px(std::max(dx, dy)) + " px outside the aim's sweep (x " + Px(aim.m_centerX.x) +
+                                     ".." + Px(aim.m_centerX.y) + ", y " + Px(aim.m_centerY.x) + ".." +
+                                     Px(aim.m_centerY.y) + ") on a " + std::to_string(m_screen.x) + "x" +
+                                     std::to_string(m_screen.y) + " screen";
+            if (AtRest(*t->Bottle())) {
                 ok = false;
-                Problem(t->Bottle()->gameObject(),
-                        "its circle at screen (" + Px(p.x) + ", " + Px(p.y) + ") lies " + Px(std::max(dx, dy)) +
-                            " px outside the aim's sweep (x " + Px(aim.m_centerX.x) + ".." + Px(aim.m_centerX.y) +
-                            ", y " + Px(aim.m_centerY.x) + ".." + Px(aim.m_centerY.y) + ") on a " +
-                            std::to_string(m_screen.x) + "x" + std::to_string(m_screen.y) + " screen");
-            } else if (!chosen) {
-                chosen = t;
+                Problem(t->Bottle()->gameObject(), what);
+            } else { // another object's fall moved it there: the play's case, not the layout's
+                Note(t->Bottle()->gameObject(), what + " after another object knocked it out of place; play can stall here");
             }
         }
-        // Only objects knocked about are left: stop on them all the same, play goes on.
-        for (const auto& ref : aim.m_targetsHandler)
-            if (!chosen && ref && ref->IsInUse() && ref->Bottle())
-                chosen = ref.Get();
-        return ok;
+        return ok && chosen;
     }
 
     // Stops the X and then the Y sweep exactly on the circle, at the moment the marker

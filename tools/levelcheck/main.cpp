@@ -20,6 +20,7 @@
 #include "tools/levelcheck/LayoutCheck.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: levelcheck [--assets DIR] [--static] [--rim] [--verbose] [TEMPLATE...]\n"
+    "usage: levelcheck [--assets DIR] [--static] [--rim] [--seed S] [--verbose] [TEMPLATE...]\n"
     "\n"
     "  TEMPLATE     an asset path (\"Levels/Level7\") or a level's .json file (inside the\n"
     "               asset folder or anywhere else, e.g. a draft); without any, every file\n"
@@ -38,6 +39,7 @@ constexpr const char* USAGE =
     "  --assets D   the asset folder (default: VANTREL_ASSETS or the build's default)\n"
     "  --static     only the data checks; the layouts are not played\n"
     "  --rim        the layout runs also stop on the edges of each circle's hit zone\n"
+    "  --seed S     the random seed of the layout runs (default 1)\n"
     "  --verbose    also list each sound level with its objects and the length guide\n"
     "\n"
     "Exit status 0 when everything is sound, 1 when a problem was found, 2 on bad usage.\n";
@@ -91,6 +93,13 @@ int main(int argc, char** argv)
             verbose = true;
         } else if (a == "--static") {
             layouts = false;
+        } else if (a == "--seed" && i + 1 < argc) {
+            char* end = nullptr;
+            layoutOptions.seed = std::strtoull(argv[++i], &end, 10);
+            if (!end || *end != '\0') {
+                std::fputs(USAGE, stderr);
+                return 2;
+            }
         } else if (a == "--rim") {
             layoutOptions.stops.insert(layoutOptions.stops.end(), levelcheck::RIM_STOPS.begin(),
                                        levelcheck::RIM_STOPS.end());
