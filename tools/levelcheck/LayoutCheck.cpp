@@ -158,8 +158,8 @@ float PhaseNear(float now, float offset, float length)
 
 class Run {
 public:
-    Run(std::string label, glm::ivec2 screen, glm::vec2 stop, Findings& found, std::set<std::string>& seen)
-        : m_label(std::move(label)), m_screen(screen), m_stop(stop), m_problems(found.problems), m_notes(found.notes),
+    Run(std::string label, glm::ivec2 screen, Findings& found, std::set<std::string>& seen)
+        : m_label(std::move(label)), m_screen(screen), m_problems(found.problems), m_notes(found.notes),
           m_seen(seen)
     {
     }
@@ -446,7 +446,7 @@ private:
             if (!circle.IsInUse() || !(xAxis ? aim.IsSweepingX() : aim.IsSweepingY()))
                 return false;
             if (aim.m_skipCount == 0 && aim.m_target) {
-                const glm::vec3 c = circle.transform().position() + glm::vec3(m_stop * circle.GetDistance(), 0.0f);
+                const glm::vec3 c = circle.transform().position();
                 const float pos = xAxis ? aim.m_target->position().x : aim.m_target->position().y;
                 const float goal = xAxis ? c.x : c.y;
                 if (hasLast && (last - goal) * (pos - goal) <= 0.0f) {
@@ -536,7 +536,6 @@ private:
 
     std::string m_label;
     glm::ivec2 m_screen;
-    glm::vec2 m_stop;
     std::vector<std::string>& m_problems;
     std::vector<std::string>& m_notes;
     std::set<std::string>& m_seen;
@@ -585,14 +584,12 @@ Findings CheckLayout(const std::string& jsonFile, const std::string& label, cons
     Findings found;
     std::set<std::string> seen;
     const int draws = IsRandomLayout(jsonFile) ? std::max(options.randomDraws, 1) : 1;
-    const std::vector<glm::vec2> stops = options.stops.empty() ? std::vector<glm::vec2>{glm::vec2(0.0f)} : options.stops;
     for (size_t s = 0; s < options.screens.size(); ++s)
-        for (size_t k = 0; k < stops.size(); ++k)
-            for (int d = 0; d < draws; ++d) {
-                // Overlaps depend on neither the screen nor the stops: the first run looks.
-                Run run(label, options.screens[s], stops[k], found, seen);
-                run.Play(jsonFile, options.seed + static_cast<uint64_t>(d), s == 0 && k == 0);
-            }
+        for (int d = 0; d < draws; ++d) {
+            // Overlaps do not depend on the screen: the first screen looks for them.
+            Run run(label, options.screens[s], found, seen);
+            run.Play(jsonFile, options.seed + static_cast<uint64_t>(d), s == 0);
+        }
     return found;
 }
 

@@ -20,18 +20,11 @@ namespace levelcheck {
 struct LayoutOptions {
     // Screens the framing is checked on: 9:16 (the game's default) and a tall phone.
     std::vector<glm::ivec2> screens{{540, 960}, {540, 1170}};
-    // Where in each circle the stops land, in units of the circle's hit radius. A careful
-    // player stops on the centre; RIM_STOPS adds the edges of the hit zone.
-    std::vector<glm::vec2> stops{{0.0f, 0.0f}};
     uint64_t seed = 1;
     // A random layout draws a few of its objects; it is played this many times, each
     // with a fresh draw, so that every object is likely to be checked once.
     int randomDraws = 6;
 };
-
-// Stops on the edges of the hit zone (left, right, below, above the centre): a stop
-// anywhere inside the circle counts as a hit, so the strike should reach from there too.
-inline const std::vector<glm::vec2> RIM_STOPS{{-0.8f, 0.0f}, {0.8f, 0.0f}, {0.0f, -0.8f}, {0.0f, 0.8f}};
 
 // Contacts deeper than this when play starts count as an overlap (metres). A wide
 // cylinder standing exactly on a box reports up to 4 mm (the shapes' collision margin);

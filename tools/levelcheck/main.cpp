@@ -30,7 +30,7 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: levelcheck [--assets DIR] [--static] [--rim] [--seed S] [--verbose] [TEMPLATE...]\n"
+    "usage: levelcheck [--assets DIR] [--static] [--seed S] [--verbose] [TEMPLATE...]\n"
     "\n"
     "  TEMPLATE     an asset path (\"Levels/Level7\") or a level's .json file (inside the\n"
     "               asset folder or anywhere else, e.g. a draft); without any, every file\n"
@@ -38,7 +38,6 @@ constexpr const char* USAGE =
     "               checked\n"
     "  --assets D   the asset folder (default: VANTREL_ASSETS or the build's default)\n"
     "  --static     only the data checks; the layouts are not played\n"
-    "  --rim        the layout runs also stop on the edges of each circle's hit zone\n"
     "  --seed S     the random seed of the layout runs (default 1)\n"
     "  --verbose    also list each sound level with its objects and the length guide\n"
     "\n"
@@ -100,9 +99,6 @@ int main(int argc, char** argv)
                 std::fputs(USAGE, stderr);
                 return 2;
             }
-        } else if (a == "--rim") {
-            layoutOptions.stops.insert(layoutOptions.stops.end(), levelcheck::RIM_STOPS.begin(),
-                                       levelcheck::RIM_STOPS.end());
         } else if (a == "--assets" && i + 1 < argc) {
             eng::Resources::SetAssetDir(argv[++i]);
         } else if (!a.empty() && a.front() == '-') {
