@@ -58,3 +58,11 @@ shot end-of-level player --frames 3000 --autoplay --screenshot-at page:UIEndGame
 shot loss player --frames 3000 --autoplay=1.0 --screenshot-at loss
 # A won level that reaches a level threshold: the unlock pop-up.
 shot unlock player --frames 20000 --autoplay --screenshot-at page:UIUnlockSkin
+# Map 2, reached by the bot from a fresh install: stone obstacles beside the path of
+# Level 18, then the grab hand reaching for a cleared bottle in Level 24. The grab has
+# no moment of its own; its frame is counted from the run's start (the bot plays the
+# same way from the same data folder).
+play content --autoplay --levels 17
+shot obstacles content --frames 1200 --autoplay --screenshot-at aim
+play content --autoplay --levels 6
+shot grab-hand content --frames 766 --autoplay
