@@ -1,5 +1,6 @@
 #include "game/RunReport.h"
 
+#include "ads/PzAdsHandler.h"
 #include "data/UserData.h"
 #include "gameplay/level/TqLevelManager.h"
 
@@ -71,6 +72,9 @@ std::string RunReport::Summary()
                              " lost " + std::to_string(m_lost) + " frames " + std::to_string(m_frames) +
                              " sim_ms " + std::to_string(std::llround(ms)) + " fps " + std::to_string(fps);
     Emit(line);
+    const Pz::PzAdCounts& ads = Pz::PzAdsHandler::RunCounts();
+    Emit("ads interstitial " + std::to_string(ads.interstitial) + " rewarded " + std::to_string(ads.rewarded) +
+         " app_open " + std::to_string(ads.appOpen) + " banner_shows " + std::to_string(ads.bannerShows));
     return line;
 }
 

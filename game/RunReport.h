@@ -6,6 +6,7 @@
 //
 //   level <n> won|lost score <s> diamonds <d> frames <f>
 //   summary levels <n> won <w> lost <l> frames <f> sim_ms <t> fps <x>
+//   ads interstitial <i> rewarded <r> app_open <a> banner_shows <b>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     double SimMilliseconds() const { return m_simSeconds * 1000.0; }
     const std::vector<std::string>& Lines() const { return m_lines; }
 
-    // Prints (and returns) the summary line.
+    // Prints the summary line and the ads line after it; returns the summary line.
     std::string Summary();
 
     static bool IsGameScene(const std::string& name);

@@ -1,5 +1,6 @@
 #include "ui/screens/UICharacterSelect.h"
 
+#include "ads/PzAdsHandler.h"
 #include "data/UserData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -28,6 +29,8 @@ void UICharacterSelect::OnButtonClicked(eng::Button& button)
     if (IsName(button, "SelectedButton")) {
         Enable(false);
         Show(false);
+        if (UserData::GetCurrLevel() > 0)
+            Pz::PzAdsHandler::ShowBannerIfAny();
     } else if (button.gameObject().name().find(CHARACTER_BUTTON) != std::string::npos) {
         if (TqUICharacterNode* node = button.GetComponentInParent<TqUICharacterNode>()) {
             node->SetSelect();
