@@ -344,10 +344,8 @@ void PzAdsHandler::ShowAppOpenAd()
         return;
     }
     for (PzAdsEntity* ads : m_adsList)
-        if (ads->ShowAppOpenAd()) {
-            ++s_counts.appOpen;
+        if (ads->ShowAppOpenAd())
             break;
-        }
 }
 
 void PzAdsHandler::OnAppStateChanged(eng::AppState state)
