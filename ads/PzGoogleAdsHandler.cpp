@@ -148,6 +148,9 @@ void GGInterstitialAd::RequestNewAd()
 {
     if (m_adUnitID.empty() || (m_interstitial && m_interstitial->IsLoaded()))
         return;
+    // The one on screen stays until it has closed: replacing it would lose its close.
+    if (IsOnScreen())
+        return;
     if (m_interstitial)
         m_interstitial->Destroy();
     const uint64_t generation = ++m_generation;

@@ -97,7 +97,11 @@ public:
         void SetEvents(eng::AdEvents e) override { ad->events = std::move(e); }
         void Load(const eng::AdRequest&) override { ++ad->loads; }
         bool IsLoaded() const override { return ad->loaded && !ad->destroyed; }
-        void Show() override { ++ad->shows; }
+        void Show() override
+        {
+            ++ad->shows;
+            ad->loaded = false; // a shown ad is used up
+        }
         void Destroy() override { ad->destroyed = true; }
         std::shared_ptr<FakeAd> ad;
     };

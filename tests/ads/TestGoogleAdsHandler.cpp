@@ -160,8 +160,13 @@ TEST_F(GoogleAdsTest, AnInterstitialIsShowingUntilTheSdkOpensIt)
     ad->events.onOpening();
     EXPECT_FALSE(g.IsInterstitialShowing());
     EXPECT_TRUE(g.IsFullScreenAdOnScreen());
+    EXPECT_EQ(m_sdk->Count("interstitial"), 1); // the one on screen is not replaced by the new request
     ad->events.onClosed();
     EXPECT_FALSE(g.IsFullScreenAdOnScreen());
+    m_sdk->DrainMainThread();
+    EXPECT_TRUE(Logged("HandleInterstitialClosed event received"));
+    g.RequestInterstitial();
+    EXPECT_EQ(m_sdk->Count("interstitial"), 2);
 }
 
 } // namespace
