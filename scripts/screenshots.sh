@@ -58,3 +58,14 @@ shot end-of-level player --frames 3000 --autoplay --screenshot-at page:UIEndGame
 shot loss player --frames 3000 --autoplay=1.0 --screenshot-at loss
 # A won level that reaches a level threshold: the unlock pop-up.
 shot unlock player --frames 20000 --autoplay --screenshot-at page:UIUnlockSkin
+# Ads from the test ad network. A reward video on its way (the x3 claim of the first
+# level's end, which the bot takes).
+shot reward-video ads --frames 3000 --autoplay --screenshot-at ad
+# An interstitial between later levels, once the pacing allows one.
+play ads-late --autoplay --levels 3 --set bot.watch_videos=false
+shot interstitial ads-late --frames 8000 --autoplay --set bot.watch_videos=false --screenshot-at ad
+# The third daily gift is a bottle: claiming it opens the skins page, under the banner.
+play gifts --autoplay --levels 1
+play gifts --frames 900 --set clock.day_offset=0 --tap CollectButton
+play gifts --frames 900 --set clock.day_offset=1 --tap CollectButton
+shot skins-banner gifts --frames 1200 --set clock.day_offset=2 --tap CollectButton --screenshot-at page:UISkins

@@ -55,8 +55,9 @@ def close_button(active):
 def full_screen(name, colours, title, subtitle, extra=None, close_active=False):
     top, bottom = colours
     children = [
-        node("Background", stretch(), [image("ui/white", bottom, raycast=True)]),
-        node("Glow", rect((0, 0), (0, 0), (0, 0.35), (1, 1)), [image("ui/gradient_v", top)]),
+        # Light at the top, deep at the bottom: the gradient runs over the whole screen.
+        node("Background", stretch(), [image("ui/white", top, raycast=True)]),
+        node("Shade", stretch(), [image("ui/gradient_v", bottom)]),
         test_tape(),
         label("Title", title, (0, 160), (1000, 200), 110),
         label("Subtitle", subtitle, (0, 20), (1000, 120), 54, "#FFFFFFCC"),

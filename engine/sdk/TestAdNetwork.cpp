@@ -238,6 +238,7 @@ TestAdNetwork::~TestAdNetwork()
         m_server.join();
     if (TestAdPresenter* p = m_presenter.Get()) {
         p->m_network = nullptr;
+        p->gameObject().SetActive(false);
         Destroy(&p->gameObject());
     }
 }

@@ -37,6 +37,16 @@ void SetShown(const Ref<GameObject>& o, bool on)
         g->SetActive(on);
 }
 
+// Off at once, gone at the end of the frame: a canvas marked for destruction must not be
+// drawn in between (its graphics would find no canvas).
+void Remove(GameObject* go)
+{
+    if (!go)
+        return;
+    go->SetActive(false);
+    Destroy(go);
+}
+
 std::string Seconds(float s) { return std::to_string(static_cast<int>(std::ceil(std::max(0.0f, s)))); }
 
 } // namespace
@@ -91,8 +101,7 @@ void TestAdPresenter::CloseFullScreen()
     std::shared_ptr<TestAdState> ad = std::move(m_ad);
     m_ad = nullptr;
     ad->phase = TestAdState::Done;
-    if (GameObject* go = m_creative.Get())
-        Destroy(go);
+    Remove(m_creative.Get());
     m_creative = nullptr;
     if (m_network && !m_network->options().silent)
         m_network->RaiseEvent(ad, [](const AdEvents& e) {
@@ -186,10 +195,8 @@ void TestAdPresenter::OnApplicationPause(bool paused)
 
 void TestAdPresenter::OnDestroy()
 {
-    if (GameObject* go = m_creative.Get())
-        Destroy(go);
-    if (GameObject* go = m_bannerObject.Get())
-        Destroy(go);
+    Remove(m_creative.Get());
+    Remove(m_bannerObject.Get());
 }
 
 ENG_REGISTER_COMPONENT(TestAdPresenter)

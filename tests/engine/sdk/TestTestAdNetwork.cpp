@@ -121,9 +121,10 @@ TEST_P(TestAdNetworkTest, AnInterstitialClosesOnceItsCloseButtonShows)
     eng::Engine::RunFrames(40);
     EXPECT_TRUE(Shown(eng::TestAdPresenter::CLOSE_BUTTON));
     net.Presenter()->CloseFullScreen();
+    // Off at once: a canvas on its way out is never drawn in the frame that closed it.
+    EXPECT_EQ(Creative(), nullptr);
     eng::Engine::RunFrames(2);
     EXPECT_EQ(Events(), (std::vector<std::string>{"loaded", "opened", "closed"}));
-    EXPECT_EQ(Creative(), nullptr);
 }
 
 TEST_P(TestAdNetworkTest, ARewardVideoEarnsOnlyWhenWatchedToTheEnd)
