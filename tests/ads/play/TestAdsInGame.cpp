@@ -97,11 +97,24 @@ TEST_F(AdsInGameTest, TheFreeDiamondsVideoPaysOnlyWhenWatchedToTheEnd)
     EXPECT_TRUE(m_errors.empty()) << Errors();
 }
 
-// The level's diamonds R as the end page opens, and the balance then.
+// The level's diamonds R as the end page opens, the balance then, and the claim offered.
 struct EndPage {
     int reward = -1;
     int balance = -1;
     bool x3Offered = false;
+
+    void Look()
+    {
+        const TqLevelManager* lm = TqLevelManager::I.Get();
+        const UIHandler* pages = UIHandler::I();
+        const UIEndGame* page = pages ? pages->GetMenu<UIEndGame>() : nullptr;
+        if (reward >= 0 || !lm || !lm->IsFinished() || !page || !page->IsEnabled())
+            return;
+        reward = lm->m_scoreCointCount * TqLevelManager::DIAMONDS_PER_COIN_UNIT;
+        balance = UserData::GetDiamonds();
+        const eng::GameObject* x3 = page->m_claimX5Holder.Get();
+        x3Offered = x3 && x3->activeInHierarchy();
+    }
 };
 
 TEST_F(AdsInGameTest, TheX3ClaimTriplesTheLevelsDiamonds)
@@ -109,15 +122,7 @@ TEST_F(AdsInGameTest, TheX3ClaimTriplesTheLevelsDiamonds)
     StoreReturningPlayer(2, 0);
     ASSERT_TRUE(Boot());
     EndPage end;
-    m_onFrame = [&end] {
-        const TqLevelManager* lm = TqLevelManager::I.Get();
-        const auto* page = Page<UIEndGame>();
-        if (end.reward < 0 && lm && lm->IsFinished() && page && page->IsEnabled()) {
-            end.reward = lm->m_scoreCointCount * TqLevelManager::DIAMONDS_PER_COIN_UNIT;
-            end.balance = UserData::GetDiamonds();
-            end.x3Offered = Shown(page->m_claimX5Holder.Get());
-        }
-    };
+    m_onFrame = [&end] { end.Look(); };
     AutoPlayer::Create(0.0f, 1);
     ASSERT_TRUE(UntilNextAttempt());
     ASSERT_GT(end.reward, 0);
@@ -135,17 +140,7 @@ TEST_F(AdsInGameTest, AVideoThatNeverEndsIsGivenUpAndPaysOnce)
     StoreReturningPlayer(2, 0);
     ASSERT_TRUE(Boot());
     EndPage end;
-    m_onFrame = [&end] {
-        const TqLevelManager* lm = TqLevelManager::I.Get();
-        const auto* page = Page<UIEndGame>();
-        if (end.reward < 0 && lm && lm->IsFinished() && page && page->IsEnabled()) {
-            end.reward = lm->m_scoreCointCount * TqLevelManager::DIAMONDS_PER_COIN_UNIT;
-            end.balance = UserData::GetDiamonds();
-        }
-        // The player gives up on the creative too; the network never says so.
-        if (eng::Transform* earned = OnCreative(eng::TestAdPresenter::REWARD_EARNED))
-            (void)earned;
-    };
+    m_onFrame = [&end] { end.Look(); };
     AutoPlayer::Create(0.0f, 1);
     ASSERT_TRUE(UntilNextAttempt());
     ASSERT_GT(end.reward, 0);
@@ -191,15 +186,7 @@ TEST_F(AdsInGameTest, WithoutFillTheClaimIsPlainAndNothingShows)
     StoreReturningPlayer(2, 0);
     ASSERT_TRUE(Boot());
     EndPage end;
-    m_onFrame = [&end] {
-        const TqLevelManager* lm = TqLevelManager::I.Get();
-        const auto* page = Page<UIEndGame>();
-        if (end.reward < 0 && lm && lm->IsFinished() && page && page->IsEnabled()) {
-            end.reward = lm->m_scoreCointCount * TqLevelManager::DIAMONDS_PER_COIN_UNIT;
-            end.balance = UserData::GetDiamonds();
-            end.x3Offered = Shown(page->m_claimX5Holder.Get());
-        }
-    };
+    m_onFrame = [&end] { end.Look(); };
     AutoPlayer::Create(0.0f, 1);
     ASSERT_TRUE(UntilNextAttempt());
     EXPECT_FALSE(end.x3Offered);
