@@ -55,7 +55,8 @@ void PzAdsHandler::InitAd()
             m_adsList.push_back(google);
         }
     } catch (const std::exception& e) {
-        eng::Log::Warning(std::string("Initialize Google Ads Failed: ") + e.what());
+        eng::Log::Warning("Initialize Google Ads Failed");
+        eng::Log::Warning(std::string("ads: ") + e.what());
     }
     eng::MobileAds::Get().SetAppStateListener([](eng::AppState state) {
         // The SDK's thread: the handler hears of it on the main thread.
