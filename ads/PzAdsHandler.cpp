@@ -58,9 +58,10 @@ void PzAdsHandler::InitAd()
         eng::Log::Warning("Initialize Google Ads Failed");
         eng::Log::Warning(std::string("ads: ") + e.what());
     }
-    eng::MobileAds::Get().SetAppStateListener([](eng::AppState state) {
+    eng::MobileAdsSdk* sdk = &eng::MobileAds::Get();
+    sdk->SetAppStateListener([sdk](eng::AppState state) {
         // The SDK's thread: the handler hears of it on the main thread.
-        eng::MobileAds::Get().RunOnMainThread([state] {
+        sdk->RunOnMainThread([state] {
             if (PzAdsHandler* h = Live())
                 h->OnAppStateChanged(state);
         });

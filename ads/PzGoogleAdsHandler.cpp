@@ -47,7 +47,7 @@ void PzGoogleAdsHandler::DestroyInstance()
     Slot().reset();
 }
 
-void PzGoogleAdsHandler::OnMainThread(std::function<void()> fn) { Sdk().RunOnMainThread(std::move(fn)); }
+void PzGoogleAdsHandler::OnMainThread(std::function<void()> fn) { m_sdk->RunOnMainThread(std::move(fn)); }
 
 void PzGoogleAdsHandler::LogLater(std::string line)
 {
@@ -60,16 +60,14 @@ PzGoogleAdsHandler::PzGoogleAdsHandler()
     for (GGInterstitialAd& slot : m_interstitials)
         slot.m_googleAds = this;
     eng::MobileAdsSdk& sdk = Sdk();
+    m_sdk = &sdk;
     sdk.SetAppPauseOnBackground(true);
     eng::RequestConfiguration configuration;
     configuration.testDeviceIds = {"SIMULATOR", eng::Settings::GetString("ads.test_device")};
     configuration.tagForChildDirectedTreatment = -1;
     sdk.SetRequestConfiguration(configuration);
     // The completion may come on the SDK's thread; the requests it starts belong to the main one.
-    sdk.Initialize([] { OnMainThread([] {
-                          if (Slot())
-                              Slot()->HandleInitCompleteAction();
-                      }); });
+    sdk.Initialize([this] { OnMainThread([this] { HandleInitCompleteAction(); }); });
     m_interstitials[0].m_adUnitID = PzGoogleMobileAdsIDSettings::InterstitialID();
 }
 
@@ -161,26 +159,26 @@ void GGInterstitialAd::RequestNewAd()
         if (!current())
             return;
         m_interstitialStatus = AdStatus::Loaded;
-        PzGoogleAdsHandler::LogLater("HandleInterstitialLoaded event received");
+        m_googleAds->LogLater("HandleInterstitialLoaded event received");
     };
     events.onFailedToLoad = [this, current](const eng::AdError& e) {
         if (!current())
             return;
         m_interstitialStatus = AdStatus::FailedToLoad;
-        PzGoogleAdsHandler::LogLater("HandleInterstitialFailedToLoad event received with message: " + e.message);
+        m_googleAds->LogLater("HandleInterstitialFailedToLoad event received with message: " + e.message);
     };
     events.onOpening = [this, current] {
         if (!current())
             return;
         m_interstitialStatus = AdStatus::Opened;
-        PzGoogleAdsHandler::LogLater("HandleInterstitialOpened event received");
+        m_googleAds->LogLater("HandleInterstitialOpened event received");
     };
     events.onClosed = [this, current] {
         if (!current())
             return;
         m_interstitialStatus = AdStatus::Closed;
         // The clock restart reads the game clock and logs: main thread.
-        PzGoogleAdsHandler::OnMainThread([this] {
+        m_googleAds->OnMainThread([this] {
             eng::Log::Info("HandleInterstitialClosed event received");
             m_googleAds->OnInterstitialEnd();
         });
@@ -418,8 +416,8 @@ bool PzGoogleAdsHandler::ShowAppOpenAd()
         m_isShowingAppOpenAd = true;
         LogLater("AppOpenAd presented.");
     };
-    events.onImpression = [] { LogLater("AppOpenAd recorded an impression."); };
-    events.onPaid = [](const eng::AdValue& v) {
+    events.onImpression = [this] { LogLater("AppOpenAd recorded an impression."); };
+    events.onPaid = [this](const eng::AdValue& v) {
         LogLater("AppOpenAd received a paid event. (currency: " + v.currencyCode + ", value: " +
                  std::to_string(v.valueMicros));
     };

@@ -13,6 +13,7 @@
 #include <string>
 
 namespace eng {
+class MobileAdsSdk;
 class AppOpenAd;
 class BannerAd;
 class InterstitialAd;
@@ -86,14 +87,16 @@ public:
     bool IsFullScreenAdOnScreen() override;
 
     void HandleInitCompleteAction();
-    // Runs fn on the main thread at the next frame (the SDK's executor).
-    static void OnMainThread(std::function<void()> fn);
-    static void LogLater(std::string line);
+    // Runs fn on the main thread at the next frame (the SDK's executor); any thread.
+    void OnMainThread(std::function<void()> fn);
+    void LogLater(std::string line);
 
     PzGoogleAdsHandler();
 
 private:
     void EndVideoOnScreen(bool reportClosed);
+
+    eng::MobileAdsSdk* m_sdk = nullptr; // the SDK this adapter was made over; it outlives the adapter's events
 
     std::atomic<uint64_t> m_videoSerial{0};  // the reward video created last
     std::atomic<uint64_t> m_shownVideo{0};   // the reward video on screen
