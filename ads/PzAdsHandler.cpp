@@ -191,7 +191,11 @@ bool PzAdsHandler::ShowInterstitial(bool bRequestNew, bool mustShow)
             ads->ShowInterstitial(bRequestNew);
             m_firstAdShown = true;
             ++s_counts.interstitial;
-            eng::Log::Info("ad: interstitial shown at " + std::to_string(GameClock()));
+            const std::string line = "ad: interstitial shown at " + std::to_string(GameClock());
+            if (s_shownLine)
+                s_shownLine(line);
+            else
+                eng::Log::Info(line);
             ResetTimer(5);
             return true;
         }

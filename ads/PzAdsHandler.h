@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -92,6 +94,9 @@ public:
     // Tests: an adapter of their own instead of the mobile-ads one.
     void AddAdapter(PzAdsEntity* adapter);
     static inline Counts s_counts; // the adapters count what they put on screen
+    // Where "ad: interstitial shown at <s>" goes: a run report prints it with its own
+    // lines (whatever the log switch); without one it is logged.
+    static inline std::function<void(const std::string&)> s_shownLine;
     // Tests and tools: the ad layer back to the start of a run (the adapter, its SDK,
     // the singleton, the counts). Call after the engine was reset.
     static void ResetRunState();

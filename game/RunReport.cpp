@@ -16,9 +16,16 @@ RunReport::RunReport(std::FILE* out) : m_out(out)
 {
     m_token = eng::SceneManager::AddSceneLoaded(
         [this](eng::Scene& scene, eng::LoadSceneMode) { OnSceneLoaded(scene.name()); });
+    if (m_out)
+        Pz::PzAdsHandler::s_shownLine = [this](const std::string& line) { Print(line); };
 }
 
-RunReport::~RunReport() { eng::SceneManager::RemoveSceneLoaded(m_token); }
+RunReport::~RunReport()
+{
+    eng::SceneManager::RemoveSceneLoaded(m_token);
+    if (m_out)
+        Pz::PzAdsHandler::s_shownLine = nullptr;
+}
 
 bool RunReport::IsGameScene(const std::string& name) { return name.rfind("Ingame", 0) == 0; }
 
@@ -81,6 +88,11 @@ std::string RunReport::Summary()
 void RunReport::Emit(const std::string& line)
 {
     m_lines.push_back(line);
+    Print(line);
+}
+
+void RunReport::Print(const std::string& line)
+{
     if (m_out) {
         std::fprintf(m_out, "%s\n", line.c_str());
         std::fflush(m_out);

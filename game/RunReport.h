@@ -7,6 +7,7 @@
 //   level <n> won|lost score <s> diamonds <d> frames <f>
 //   summary levels <n> won <w> lost <l> frames <f> sim_ms <t> fps <x>
 //   ads interstitial <i> rewarded <r> app_open <a> banner_shows <b>
+// and, as each interstitial shows, "ad: interstitial shown at <whole seconds of game clock>".
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ public:
 
 private:
     void OnSceneLoaded(const std::string& name);
-    void Emit(const std::string& line);
+    void Emit(const std::string& line);  // kept in Lines() and printed
+    void Print(const std::string& line); // printed only
 
     std::FILE* m_out;
     int m_token = 0;
