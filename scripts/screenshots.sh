@@ -66,3 +66,14 @@ play content --autoplay --levels 17
 shot obstacles content --frames 1200 --autoplay --screenshot-at aim
 play content --autoplay --levels 6
 shot grab-hand content --frames 766 --autoplay
+# Ads from the test ad network. A reward video on its way (the x3 claim of the first
+# level's end, which the bot takes).
+shot reward-video ads --frames 3000 --autoplay --screenshot-at ad
+# An interstitial between later levels, once the pacing allows one.
+play ads-late --autoplay --levels 3 --set bot.watch_videos=false
+shot interstitial ads-late --frames 8000 --autoplay --set bot.watch_videos=false --screenshot-at ad
+# The third daily gift is a bottle: claiming it opens the skins page, under the banner.
+play gifts --autoplay --levels 1
+play gifts --frames 900 --set clock.day_offset=0 --tap CollectButton
+play gifts --frames 900 --set clock.day_offset=1 --tap CollectButton
+shot skins-banner gifts --frames 1200 --set clock.day_offset=2 --tap CollectButton --screenshot-at page:UISkins
