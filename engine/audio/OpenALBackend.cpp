@@ -88,6 +88,9 @@ struct OpenALBackend::Impl {
             alGenSources(1, &s);
             if (Check("alGenSources")) {
                 ++sourceCount;
+                // Room for every source at once (a no-op after the first): the free
+                // list never grows as sounds end.
+                freeSources.reserve(MAX_SOURCES);
                 // 2D sounds: at the listener, no distance attenuation.
                 alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
                 alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);

@@ -17,7 +17,9 @@ glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
 {
     glm::vec4 r(1e9f, 1e9f, -1e9f, -1e9f);
     // Meshes only: trails and effects under the character are no part of its body.
-    for (const eng::MeshRenderer* mesh : gameObject().GetComponentsInChildren<eng::MeshRenderer>()) {
+    m_meshes.clear();
+    gameObject().GetComponentsInChildren(m_meshes);
+    for (const eng::MeshRenderer* mesh : m_meshes) {
         if (!mesh->enabled() || !mesh->drawMesh())
             continue;
         const eng::Bounds b = mesh->bounds();
@@ -39,11 +41,11 @@ bool TqCharacterFade::CoversATarget() const
     const TqTargetMov* aim = m_targetMov.Get();
     if (!camera || !aim)
         return false;
-    const std::vector<TqTargetHandler*> circles = aim->GetActiveTargets();
-    if (circles.empty())
+    aim->GetActiveTargets(m_circles);
+    if (m_circles.empty())
         return false;
     const glm::vec4 r = ScreenBounds(*camera);
-    return std::any_of(circles.begin(), circles.end(), [&r](const TqTargetHandler* c) {
+    return std::any_of(m_circles.begin(), m_circles.end(), [&r](const TqTargetHandler* c) {
         const glm::vec3 p = c->transform().position();
         return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w;
     });
@@ -86,10 +88,16 @@ void TqCharacterFade::Apply(float alpha)
     if (!faded && m_applied >= 1.0f)
         return; // nothing of ours is on the meshes
     m_applied = alpha;
-    for (eng::MeshRenderer* mesh : gameObject().GetComponentsInChildren<eng::MeshRenderer>(true)) {
-        std::vector<eng::MaterialPtr> slots = mesh->sharedMaterials();
-        bool changed = false;
-        for (eng::MaterialPtr& slot : slots) {
+    m_meshes.clear();
+    gameObject().GetComponentsInChildren(m_meshes, true);
+    for (eng::MeshRenderer* mesh : m_meshes) {
+        // A new list of slots is built only when one changes (while a fade runs, the
+        // copies on the meshes stay and only their colours move), and a mesh of one
+        // slot has it replaced in place.
+        const std::vector<eng::MaterialPtr>& slots = mesh->sharedMaterials();
+        std::vector<eng::MaterialPtr> changed;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const eng::MaterialPtr& slot = slots[i];
             if (!slot)
                 continue;
             // The material the character has of its own: the original of our copy, or
@@ -97,13 +105,18 @@ void TqCharacterFade::Apply(float alpha)
             const auto original = m_originals.find(slot.get());
             const eng::MaterialPtr base = original != m_originals.end() ? original->second : slot;
             eng::MaterialPtr want = faded ? FadedCopy(base, alpha) : base;
-            if (want != slot) {
-                slot = std::move(want);
-                changed = true;
+            if (want == slot)
+                continue;
+            if (slots.size() == 1) {
+                mesh->SetSharedMaterial(std::move(want));
+                break;
             }
+            if (changed.empty())
+                changed = slots;
+            changed[i] = std::move(want);
         }
-        if (changed)
-            mesh->SetSharedMaterials(std::move(slots));
+        if (!changed.empty())
+            mesh->SetSharedMaterials(std::move(changed));
     }
 }
 

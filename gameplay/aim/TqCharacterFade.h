@@ -14,10 +14,13 @@
 #include <glm/glm.hpp>
 
 #include <unordered_map>
+#include <vector>
 
 namespace eng {
 class Camera;
-}
+class MeshRenderer;
+} // namespace eng
+class TqTargetHandler;
 class TqTargetMov;
 
 class TqCharacterFade : public eng::Behaviour {
@@ -47,4 +50,8 @@ private:
     // Faded copy per original material, and the way back.
     std::unordered_map<const eng::Material*, eng::MaterialPtr> m_copies;
     std::unordered_map<const eng::Material*, eng::MaterialPtr> m_originals;
+    // Scratch lists kept across frames, so a frame's look at the meshes and the circles
+    // allocates nothing.
+    mutable std::vector<eng::MeshRenderer*> m_meshes;
+    mutable std::vector<TqTargetHandler*> m_circles;
 };

@@ -130,10 +130,16 @@ void TqTargetMov::RemoveTarget(TqBottle* b)
 std::vector<TqTargetHandler*> TqTargetMov::GetActiveTargets() const
 {
     std::vector<TqTargetHandler*> out;
+    GetActiveTargets(out);
+    return out;
+}
+
+void TqTargetMov::GetActiveTargets(std::vector<TqTargetHandler*>& out) const
+{
+    out.clear();
     for (const auto& ref : m_targetsHandler)
         if (TqTargetHandler* h = ref.Get(); h && h->Bottle() && h->gameObject().activeSelf())
             out.push_back(h);
-    return out;
 }
 
 std::vector<TqTargetHandler*> TqTargetMov::GetUnActiveTargets() const

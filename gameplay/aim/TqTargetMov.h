@@ -77,6 +77,8 @@ public:
     void SetTarget(TqBottle* b);
     void RemoveTarget(TqBottle* b);
     std::vector<TqTargetHandler*> GetActiveTargets() const;
+    // The same into out (cleared first), for callers that look every frame.
+    void GetActiveTargets(std::vector<TqTargetHandler*>& out) const;
     std::vector<TqTargetHandler*> GetUnActiveTargets() const;
     void SetTargetsActive();
     void StartMove();

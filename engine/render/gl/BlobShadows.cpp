@@ -41,6 +41,10 @@ void BlobShadows::Collect(const std::vector<DrawItem>& items, const RenderSettin
     m_receivers.clear();
     if (!settings.shadows || settings.shadowStrength <= 0.0f)
         return;
+    // Room for every item either way: an object turning transparent and back (a fade)
+    // moves between receivers and glass without growing the lists.
+    m_receivers.reserve(items.size());
+    m_casters.reserve(items.size());
     for (const DrawItem& item : items) {
         if (!item.mesh)
             continue;

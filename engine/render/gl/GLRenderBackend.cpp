@@ -465,6 +465,12 @@ void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
     // pixel still blends back to front. Lists are short: the quadratic search costs
     // less than a sort.
     const size_t n = items.size();
+    // Scratch sized for the whole pass: items moving between the lists (a fade) grow
+    // nothing.
+    const size_t most = m_opaque.size() + m_transparent.size();
+    m_drawn.reserve(most);
+    m_group.reserve(most);
+    m_rects.reserve(most);
     m_drawn.assign(n, 0);
     if (blended) {
         m_rects.resize(n);
