@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/draw/FontCheck.h"
 
 #include <stb/stb_truetype.h>
 
@@ -64,14 +65,23 @@ bool FontAtlas::Load(const std::vector<std::string>& paths, std::string& error)
             error += (error.empty() ? "" : "; ") + ("\"" + path + "\": cannot be read");
             continue;
         }
+        const FontCheckResult check = CheckTrueType(*bytes);
+        if (!check.ok) {
+            error += (error.empty() ? "" : "; ") + ("\"" + path + "\": " + check.error);
+            continue;
+        }
         auto font = std::make_unique<Font>();
         font->bytes = std::move(*bytes);
         const auto* data = reinterpret_cast<const unsigned char*>(font->bytes.data());
-        const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-        if (offset < 0 || !stbtt_InitFont(&font->info, data, offset)) {
+        if (!stbtt_InitFont(&font->info, data, 0)) {
             error += (error.empty() ? "" : "; ") + ("\"" + path + "\": not a TrueType font");
             continue;
         }
+        // Kerning tables that failed the check are left unread.
+        if (!check.kernUsable)
+            font->info.kern = 0;
+        if (!check.gposUsable)
+            font->info.gpos = 0;
         m_font = std::move(font);
         m_path = path;
         break;
