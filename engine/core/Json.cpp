@@ -47,7 +47,7 @@ struct ReadIterator {
 // what keeps every recursive reader of the tree (and the tree's destructor) safe.
 class Builder {
 public:
-    Builder(json& root, int maxDepth) : m_root(root), m_maxDepth(maxDepth) {}
+    Builder(json& root, int maxDepth, double maxFloat) : m_root(root), m_maxDepth(maxDepth), m_maxFloat(maxFloat) {}
 
     bool null() { return Put(nullptr); }
     bool boolean(bool v) { return Put(v); }
@@ -55,7 +55,7 @@ public:
     bool number_unsigned(json::number_unsigned_t v) { return Put(v); }
     bool number_float(json::number_float_t v, const json::string_t&)
     {
-        if (!(std::fabs(v) <= FLT_MAX))
+        if (!(std::fabs(v) <= m_maxFloat))
             return Fail("a number out of range");
         return Put(v);
     }
@@ -132,6 +132,7 @@ private:
 
     json& m_root;
     int m_maxDepth;
+    double m_maxFloat;
     std::vector<json*> m_stack;
     json* m_slot = nullptr;
     std::size_t m_position = std::string::npos;
@@ -164,7 +165,7 @@ bool ParseJson(std::string_view text, json& out, std::string& error, const JsonO
                 std::to_string(options.maxBytes) + " allowed";
         return false;
     }
-    Builder builder(out, options.maxDepth);
+    Builder builder(out, options.maxDepth, options.maxFloat);
     const char* furthest = text.data();
     const ReadIterator first{text.data(), &furthest};
     const ReadIterator last{text.data() + text.size(), &furthest};

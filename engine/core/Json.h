@@ -15,6 +15,9 @@ struct JsonOptions {
     bool comments = false;        // "//" and "/* */" comments, for files designers annotate
     int maxDepth = 128;           // arrays and objects inside each other; the assets use < 30
     std::size_t maxBytes = 64u << 20;
+    // Numbers with a fraction or exponent beyond this are refused: the default is what a
+    // float holds; readers that convert numbers to integers need 2^31.
+    double maxFloat = 3.4028234663852886e38;
 };
 
 // false with error set on anything but a well-formed document within the limits.

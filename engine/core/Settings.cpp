@@ -204,7 +204,7 @@ bool Flatten(const nlohmann::json& object, const std::string& prefix, Flat& out,
     return true;
 }
 
-bool ParseSettings(const std::string& text, Flat& out, std::string& error)
+bool ParseSettings(std::string_view text, Flat& out, std::string& error)
 {
     nlohmann::json root;
     if (std::string what; !ParseJson(text, root, what)) {
@@ -241,9 +241,14 @@ bool Settings::LoadFile(const std::string& path)
         Log::Error("settings: cannot load " + path + ": the file cannot be read");
         return false;
     }
+    return LoadText(*text, path);
+}
+
+bool Settings::LoadText(std::string_view text, const std::string& path)
+{
     Flat flat;
     std::string error;
-    if (!ParseSettings(*text, flat, error)) {
+    if (!ParseSettings(text, flat, error)) {
         Log::Error("settings: cannot load " + path + ": " + error);
         return false;
     }

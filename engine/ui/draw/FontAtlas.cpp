@@ -20,6 +20,14 @@ constexpr int ASCII_COUNT = LAST_ASCII - FIRST_ASCII + 1;
 constexpr uint32_t REPLACEMENT = '?';
 
 bool IsAscii(uint32_t c) { return c >= FIRST_ASCII && c <= LAST_ASCII; }
+
+// The font's map may name glyphs the font does not have; the metrics lookup would read
+// past its table for those, so they count as missing (0).
+int GlyphIndex(const stbtt_fontinfo& info, uint32_t codepoint)
+{
+    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    return index < info.numGlyphs ? index : 0;
+}
 } // namespace
 
 struct FontAtlas::Font {
@@ -151,9 +159,9 @@ bool FontAtlas::Place(int w, int h, glm::ivec2& at)
 bool FontAtlas::Bake(uint32_t codepoint, FontGlyph& glyph)
 {
     const stbtt_fontinfo& info = m_font->info;
-    int glyphIndex = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    int glyphIndex = GlyphIndex(info, codepoint);
     if (glyphIndex == 0 && codepoint != REPLACEMENT)
-        glyphIndex = stbtt_FindGlyphIndex(&info, static_cast<int>(REPLACEMENT));
+        glyphIndex = GlyphIndex(info, REPLACEMENT);
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, glyphIndex, &advance, &bearing);
     glyph.advance = static_cast<float>(advance) * m_emScale;
@@ -214,9 +222,9 @@ float FontAtlas::AdvanceOf(uint32_t codepoint) const
 {
     if (codepoint < m_latin.size() && m_latin[codepoint].stamp != 0)
         return m_latin[codepoint].advance;
-    int glyphIndex = stbtt_FindGlyphIndex(&m_font->info, static_cast<int>(codepoint));
+    int glyphIndex = GlyphIndex(m_font->info, codepoint);
     if (glyphIndex == 0)
-        glyphIndex = stbtt_FindGlyphIndex(&m_font->info, static_cast<int>(REPLACEMENT));
+        glyphIndex = GlyphIndex(m_font->info, REPLACEMENT);
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&m_font->info, glyphIndex, &advance, &bearing);
     return static_cast<float>(advance) * m_emScale;

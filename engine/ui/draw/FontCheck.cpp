@@ -190,7 +190,14 @@ private:
             if (p + 2 > end)
                 return Fail(name + " is cut short");
             const uint32_t points = 1u + m_f.U16(p - 2);
+            for (int c = 1; c < contours; ++c)
+                if (m_f.U16(at + 10 + uint64_t(c) * 2) <= m_f.U16(at + 10 + uint64_t(c - 1) * 2))
+                    return Fail(name + ": its contours' end points are out of order");
+            // The library looks one point ahead when a contour starts off the curve; a
+            // last contour of one such point would have it look past the outline.
+            const bool lastAlone = contours == 1 ? points == 1 : m_f.U16(at + 10 + uint64_t(contours - 2) * 2) + 2u == points;
             p += 2 + m_f.U16(p);
+            bool lastOnCurve = true;
             // Flags (with repeats), then the x and y coordinates they describe.
             uint64_t xBytes = 0, yBytes = 0;
             for (uint32_t i = 0; i < points;) {
@@ -203,6 +210,7 @@ private:
                         return Fail(name + " is cut short in its flags");
                     repeat += m_f.U8(p++);
                 }
+                lastOnCurve = (flags & 1) != 0;
                 for (uint32_t k = 0; k < repeat && i < points; ++k, ++i) {
                     xBytes += (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
                     yBytes += (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
@@ -210,6 +218,8 @@ private:
             }
             if (p + xBytes + yBytes > end)
                 return Fail(name + " is cut short in its points");
+            if (lastAlone && !lastOnCurve)
+                return Fail(name + " ends with a contour of one point off the curve");
         } else if (contours < 0) {
             uint64_t p = at + 10;
             for (bool more = true; more;) {
