@@ -1,6 +1,7 @@
 #include "engine/ui/draw/FontCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,17 @@ public:
 
 private:
     std::string_view m_b;
+};
+
+// One part of a composite glyph, with the transform the library applies to it.
+struct Part {
+    uint16_t glyph = 0;
+    float m[6] = {1, 0, 0, 1, 0, 0};
+};
+
+struct GlyphInfo {
+    std::vector<Part> parts;
+    double reach = 0; // the largest |coordinate| of its points once drawn
 };
 
 struct Table {
@@ -132,14 +144,14 @@ private:
     {
         if (!In(m_loca, 0, uint64_t(m_glyphCount + 1) * (m_longLoca ? 4 : 2)))
             return Fail("table \"loca\" is cut short for " + std::to_string(m_glyphCount) + " glyphs");
-        std::vector<std::vector<uint16_t>> parts(m_glyphCount);
+        std::vector<GlyphInfo> glyphs(m_glyphCount);
         for (uint32_t g = 0; g < m_glyphCount; ++g) {
             const uint32_t start = GlyphStart(g), end = GlyphStart(g + 1);
             if (start > end || end > m_glyf.length)
                 return Fail("glyph " + std::to_string(g) + " lies outside table \"glyf\"");
             if (start == end)
                 continue;
-            if (!Glyph(g, m_glyf.offset + uint64_t(start), end - start, parts[g]))
+            if (!Glyph(g, m_glyf.offset + uint64_t(start), end - start, glyphs[g]))
                 return false;
         }
         // Composite glyphs are drawn recursively by the library: no cycles, bounded depth.
@@ -151,8 +163,8 @@ private:
             depth[root] = -2;
             while (!path.empty()) {
                 auto& [g, next] = path.back();
-                if (next < parts[g].size()) {
-                    const uint16_t child = parts[g][next++];
+                if (next < glyphs[g].parts.size()) {
+                    const uint16_t child = glyphs[g].parts[next++].glyph;
                     if (depth[child] == -2)
                         return Fail("glyph " + std::to_string(g) + " contains itself");
                     if (depth[child] == -1) {
@@ -164,8 +176,20 @@ private:
                     continue;
                 }
                 int8_t d = 0;
-                for (uint16_t child : parts[g])
-                    d = std::max<int8_t>(d, static_cast<int8_t>(depth[child] + 1));
+                for (const Part& part : glyphs[g].parts) {
+                    d = std::max<int8_t>(d, static_cast<int8_t>(depth[part.glyph] + 1));
+                    // The library turns a part's points into 16-bit coordinates as
+                    // m * (a x + c y + e) and n * (b x + d y + f): they must fit.
+                    const float* t = part.m;
+                    const double reach = glyphs[part.glyph].reach;
+                    const double mx = std::sqrt(double(t[0]) * t[0] + double(t[1]) * t[1]);
+                    const double ny = std::sqrt(double(t[2]) * t[2] + double(t[3]) * t[3]);
+                    const double x = mx * ((std::fabs(t[0]) + std::fabs(t[2])) * reach + std::fabs(t[4]));
+                    const double y = ny * ((std::fabs(t[1]) + std::fabs(t[3])) * reach + std::fabs(t[5]));
+                    glyphs[g].reach = std::max({glyphs[g].reach, x, y});
+                }
+                if (glyphs[g].reach > 32767.0)
+                    return Fail("glyph " + std::to_string(g) + " places its parts beyond the coordinate range");
                 if (d > MAX_COMPOSITE_DEPTH)
                     return Fail("glyph " + std::to_string(g) + " nests composites too deep");
                 depth[g] = d;
@@ -175,7 +199,7 @@ private:
         return true;
     }
 
-    bool Glyph(uint32_t g, uint64_t at, uint64_t length, std::vector<uint16_t>& parts)
+    bool Glyph(uint32_t g, uint64_t at, uint64_t length, GlyphInfo& glyph)
     {
         const std::string name = "glyph " + std::to_string(g);
         if (length < 10)
@@ -200,6 +224,8 @@ private:
             bool lastOnCurve = true;
             // Flags (with repeats), then the x and y coordinates they describe.
             uint64_t xBytes = 0, yBytes = 0;
+            std::vector<uint8_t> pointFlags;
+            pointFlags.reserve(points);
             for (uint32_t i = 0; i < points;) {
                 if (p >= end)
                     return Fail(name + " is cut short in its flags");
@@ -214,10 +240,26 @@ private:
                 for (uint32_t k = 0; k < repeat && i < points; ++k, ++i) {
                     xBytes += (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
                     yBytes += (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
+                    pointFlags.push_back(flags);
                 }
             }
             if (p + xBytes + yBytes > end)
                 return Fail(name + " is cut short in its points");
+            // The coordinates as the library stores them (deltas summed, kept in 16 bits).
+            for (int axis = 0; axis < 2; ++axis) {
+                const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+                int32_t v = 0;
+                for (uint8_t flags : pointFlags) {
+                    if (flags & shortBit) {
+                        const int32_t d = m_f.U8(p++);
+                        v += (flags & sameBit) ? d : -d;
+                    } else if (!(flags & sameBit)) {
+                        v += m_f.S16(p);
+                        p += 2;
+                    }
+                    glyph.reach = std::max(glyph.reach, std::fabs(double(static_cast<int16_t>(v))));
+                }
+            }
             if (lastAlone && !lastOnCurve)
                 return Fail(name + " ends with a contour of one point off the curve");
         } else if (contours < 0) {
@@ -226,17 +268,37 @@ private:
                 if (p + 4 > end)
                     return Fail(name + " is cut short in its parts");
                 const uint16_t flags = m_f.U16(p);
-                const uint16_t part = m_f.U16(p + 2);
+                Part part;
+                part.glyph = m_f.U16(p + 2);
                 p += 4;
                 if (!(flags & 2))
                     return Fail(name + " places a part by matching points (not supported)");
-                if (part >= m_glyphCount)
+                if (part.glyph >= m_glyphCount)
                     return Fail(name + " uses a glyph that does not exist");
+                const uint64_t args = p;
                 p += (flags & 1) ? 4 : 2;
+                const uint64_t scale = p;
                 p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
                 if (p > end)
                     return Fail(name + " is cut short in its parts");
-                parts.push_back(part);
+                if (flags & 1) {
+                    part.m[4] = m_f.S16(args);
+                    part.m[5] = m_f.S16(args + 2);
+                } else {
+                    part.m[4] = static_cast<int8_t>(m_f.U8(args));
+                    part.m[5] = static_cast<int8_t>(m_f.U8(args + 1));
+                }
+                const auto f2dot14 = [&](uint64_t o) { return m_f.S16(o) / 16384.0f; };
+                if (flags & 8) {
+                    part.m[0] = part.m[3] = f2dot14(scale);
+                } else if (flags & 64) {
+                    part.m[0] = f2dot14(scale);
+                    part.m[3] = f2dot14(scale + 2);
+                } else if (flags & 128) {
+                    for (int k = 0; k < 4; ++k)
+                        part.m[k] = f2dot14(scale + 2 * k);
+                }
+                glyph.parts.push_back(part);
                 more = (flags & 32) != 0;
             }
         }
