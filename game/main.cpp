@@ -28,6 +28,7 @@
 #include "engine/ui/draw/SpriteAtlas.h"
 #include "game/AutoPlayer.h"
 #include "game/FrameProfile.h"
+#include "game/InstanceLock.h"
 #include "game/LaunchOptions.h"
 #include "game/RunReport.h"
 #include "game/ShotMoment.h"
@@ -114,6 +115,11 @@ int main(int argc, char** argv)
     const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (!PrepareDataDir(dataDir))
         return 1;
+    InstanceLock lock; // held to the end of main, or of the process
+    if (!lock.Acquire(dataDir, error)) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return 1;
+    }
     eng::Application::persistentDataPath = dataDir;
     eng::Application::isHeadless = true;
     eng::Prefs::Open(dataDir);
