@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <ctime>
@@ -642,6 +643,20 @@ void Prefs::Close()
 }
 
 bool Prefs::IsOpen() { return S().db != nullptr; }
+
+void Prefs::ForEach(const std::function<void(const std::string&, bool, int, const std::string&)>& fn)
+{
+    std::vector<const std::pair<const std::string, Entry>*> sorted;
+    for (const auto& kv : S().entries)
+        if (kv.second.kind != Entry::Kind::Unreadable)
+            sorted.push_back(&kv);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    static const std::string none;
+    for (const auto* kv : sorted) {
+        const bool isInt = kv->second.kind == Entry::Kind::Int;
+        fn(kv->first, isInt, isInt ? kv->second.intValue : 0, isInt ? none : kv->second.textValue);
+    }
+}
 
 int Prefs::GetInt(std::string_view key, int defaultValue)
 {
