@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace eng {
 namespace {
@@ -559,6 +560,12 @@ std::vector<std::string>& LoadingStack()
     static std::vector<std::string> stack;
     return stack;
 }
+// Templates that failed to load: reported once, not again at every scene that names them.
+std::set<std::string, std::less<>>& FailedTemplates()
+{
+    static std::set<std::string, std::less<>> failed;
+    return failed;
+}
 } // namespace
 
 GameObject* LoadTemplate(const std::string& path)
@@ -567,6 +574,8 @@ GameObject* LoadTemplate(const std::string& path)
     if (auto it = cache.find(path); it != cache.end())
         if (auto* go = static_cast<GameObject*>(Object::Resolve(it->second)))
             return go;
+    if (FailedTemplates().count(path))
+        return nullptr;
     auto& stack = LoadingStack();
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         Log::Error("template \"" + path + "\" includes itself");
@@ -582,6 +591,7 @@ GameObject* LoadTemplate(const std::string& path)
     stack.pop_back();
     if (!r.ok()) {
         Log::Error(r.error);
+        FailedTemplates().insert(path);
         return nullptr;
     }
     cache[path] = r.roots.front()->GetHandle();
@@ -594,6 +604,7 @@ void UnloadAllTemplates()
         if (Object* o = Object::Resolve(h))
             DestroyImmediate(o);
     TemplateCache().clear();
+    FailedTemplates().clear();
 }
 
 } // namespace eng

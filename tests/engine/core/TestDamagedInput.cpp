@@ -167,6 +167,12 @@ TEST_F(EngineTest, AListEntryNamingABrokenTemplateIsLeftEmpty)
     EXPECT_TRUE(holder->m_items[1]);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], HasSubstr("Templates/Broken.json: not valid JSON (line 1, column "));
+    // A second scene naming it reports nothing more: one line per broken file.
+    ASSERT_TRUE(ObjectFile::LoadTreeText(
+                    R"({"name": "H2", "components": [{"type": "DamagedListHolder", "m_items": [{"template": "Templates/Broken"}]}]})",
+                    "Templates/H2.json", scene)
+                    .ok());
+    EXPECT_EQ(errors.size(), 1u);
 
     // A single field naming a broken template still fails its file.
     LoadResult one = ObjectFile::LoadTreeText(
