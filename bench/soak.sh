@@ -19,7 +19,7 @@ if [ ! -x "$game" ]; then
     echo "soak: no game binary at $game (build it first, or pass its path)" >&2
     exit 2
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-soak.XXXXXX") || exit 2
+work=$(mktemp -d -t vantrel-soak.XXXXXX) || exit 2
 trap 'rm -rf "$work"' EXIT INT TERM
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }

@@ -8,7 +8,7 @@ seconds=${1:-15}
 parallel=${2:-1}
 build=${3:-build-fuzz}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-fuzz.XXXXXX")
+work=$(mktemp -d -t vantrel-fuzz.XXXXXX)
 echo "fuzz: ${seconds}s per target, ${parallel} at once, output in $work"
 
 run_one() {
