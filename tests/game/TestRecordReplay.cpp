@@ -44,12 +44,12 @@ protected:
         const size_t at = out.find("\nstate ");
         return at == std::string::npos ? std::string() : out.substr(at + 7, 16);
     }
-    void RecordAndReplay(const std::string& run)
+    void RecordAndReplay(const std::string& run, const std::string& env = {})
     {
         std::string recorded, replayed;
-        ASSERT_EQ(Game(run + " --record run.txt", recorded), 0) << recorded;
+        ASSERT_EQ(Game(run + " --record run.txt", recorded, env), 0) << recorded;
         ASSERT_FALSE(State(recorded).empty()) << recorded;
-        ASSERT_EQ(Game("--replay run.txt", replayed), 0) << replayed;
+        ASSERT_EQ(Game("--replay run.txt", replayed, env), 0) << replayed;
         EXPECT_EQ(State(replayed), State(recorded)) << replayed;
         EXPECT_NE(replayed.find("replay: the state matches the recording"), std::string::npos) << replayed;
     }
@@ -76,7 +76,10 @@ TEST_F(RecordReplayTest, ABotRunOfThreeLevelsReplaysToTheSameState)
 TEST_F(RecordReplayTest, ARunWithScriptedTapsReplaysToTheSameState)
 {
     // The taps look at drawn frames: this run renders offscreen, and so does its replay.
-    RecordAndReplay("--headless --frames 300 --tap SelectedButton --screenshot shot.png --data-dir data");
+    // Under the sanitizers the GL driver's exit-time leaks are its own (see
+    // tests/support/GLDriverLeaks.cpp); the bot run above checks the game's.
+    RecordAndReplay("--headless --frames 300 --tap SelectedButton --screenshot shot.png --data-dir data",
+                    "LSAN_OPTIONS=detect_leaks=0");
     EXPECT_NE(Recording().find("\ndown "), std::string::npos) << "the tap is in the recording";
     EXPECT_NE(Recording().find("\nrender 1\n"), std::string::npos);
 }
