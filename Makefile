@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build setup bench clean asan tsan-ads
+.PHONY: play test build setup bench clean asan tsan-ads fuzz fuzz-check
 
 setup:
 	@bash scripts/setup.sh
@@ -30,8 +30,19 @@ tsan-ads: setup
 	  echo "== $$t"; VANTREL_ASSETS=$(CURDIR)/assets TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ./build-tsan/$$t --gtest_brief=1 || exit 1; done
 
+# libFuzzer targets with clang in build-fuzz (see tools/fuzz/README.md).
+fuzz:
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz \
+		-DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz --target fuzz -j $(JOBS)
+
+# Each target over its seed corpus for FUZZ_SECONDS (what CI runs).
+FUZZ_SECONDS ?= 15
+fuzz-check: fuzz
+	@bash tools/fuzz/run.sh $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -6,7 +6,9 @@ function(vantrel_warnings target)
     -Wno-missing-field-initializers
     # The sanitizers' instrumentation makes GCC 12 see uninitialised reads in the
     # standard library (std::regex, std::function) that are not there.
-    $<$<CONFIG:Asan>:-Wno-maybe-uninitialized>)
+    $<$<CONFIG:Asan>:-Wno-maybe-uninitialized>
+    # The fuzz build uses clang, whose warnings differ from the compiler the code is kept clean with.
+    $<$<CONFIG:Fuzz>:-Wno-error>)
 endfunction()
 
 # vantrel_library(NAME [DEPS targets...] [SUBDIRS dirs...])

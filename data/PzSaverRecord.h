@@ -5,6 +5,7 @@
 //
 // Includes nlohmann/json: include this header only in the .cpp files that save records.
 #include "data/PzSaver.h"
+#include "engine/core/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,10 +51,14 @@ struct PzSaverRecord {
     template <class T>
     static std::optional<T> FromJson(std::string_view text, std::string* parseError = nullptr)
     {
-        const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+        // Records hold counts: a number with a fraction beyond 32 bits would make the
+        // conversion to an integer field undefined, so it is refused as damage.
+        eng::JsonOptions options;
+        options.maxFloat = 2147483647.0;
+        nlohmann::json json;
         std::string error;
-        if (json.is_discarded()) {
-            error = "the deciphered text is not JSON";
+        if (!eng::ParseJson(text, json, error, options)) {
+            error = "the deciphered text is not JSON (" + error + ")";
         } else if (!json.is_object()) {
             error = "the deciphered JSON is not an object";
         } else {

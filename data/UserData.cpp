@@ -1,8 +1,11 @@
 #include "data/UserData.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 
@@ -22,10 +25,45 @@ CachedInt _currentBottle;
 
 std::function<void()> g_vibrate;
 
-int ReadCached(CachedInt& cache, std::string_view key, int def)
+// A stored number as the game may use it. The store is outside data (hand-edited,
+// damaged, written by another build): a number outside lo..hi becomes the nearest end
+// of the range, a text that spells a whole number becomes that number, anything else
+// the default; each correction is written back, so it is logged once.
+int ReadStored(std::string_view key, int def, int lo, int hi)
+{
+    if (!eng::Prefs::HasKey(key))
+        return def;
+    const int a = eng::Prefs::GetInt(key, INT_MIN), b = eng::Prefs::GetInt(key, INT_MAX);
+    int64_t value = def;
+    std::string what;
+    if (a == b) {
+        value = a;
+    } else if (const std::string text = eng::Prefs::GetString(key, "\x01"); text != "\x01") {
+        int parsed = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (ec == std::errc() && end == text.data() + text.size()) {
+            value = parsed;
+            what = "the text \"" + text + "\"";
+        } else {
+            what = "the text \"" + text.substr(0, 40) + (text.size() > 40 ? "..." : "") + "\", not a number";
+        }
+    } else {
+        what = "a value that is neither a 32-bit number nor a text";
+    }
+    const int64_t sound = std::clamp<int64_t>(value, lo, hi);
+    if (!what.empty() || sound != value) {
+        if (what.empty())
+            what = std::to_string(value);
+        eng::Log::Error("UserData: stored " + std::string(key) + " is " + what + "; using " + std::to_string(sound));
+        eng::Prefs::SetInt(key, static_cast<int>(sound));
+    }
+    return static_cast<int>(sound);
+}
+
+int ReadCached(CachedInt& cache, std::string_view key, int def, int lo = INT_MIN, int hi = INT_MAX)
 {
     if (!cache.loaded) {
-        cache.value = eng::Prefs::GetInt(key, def);
+        cache.value = ReadStored(key, def, lo, hi);
         cache.loaded = true;
     }
     return cache.value;
@@ -66,8 +104,8 @@ std::string UserData::FormatKey(std::string_view pattern, int n)
 
 // ---- level progress ----
 
-int UserData::GetCurrLevel() { return ReadCached(_currentLevel, CURR_LEVEL, 0); }
-void UserData::SetCurrLevel(int lvl) { WriteCached(_currentLevel, CURR_LEVEL, lvl); }
+int UserData::GetCurrLevel() { return ReadCached(_currentLevel, CURR_LEVEL, 0, 0, MAX_LEVEL); }
+void UserData::SetCurrLevel(int lvl) { WriteCached(_currentLevel, CURR_LEVEL, std::clamp(lvl, 0, MAX_LEVEL)); }
 
 bool UserData::NextLevel()
 {
@@ -97,7 +135,7 @@ std::string UserData::GetCurrLevelID()
 std::string UserData::GetID() { return std::to_string(LevelNumber()); }
 std::string UserData::GetCurrLevelIDNumber() { return GetID(); }
 
-int UserData::GetBestScore() { return eng::Prefs::GetInt(BEST_SCORE, 0); }
+int UserData::GetBestScore() { return ReadStored(BEST_SCORE, 0, 0, INT_MAX); }
 
 bool UserData::SetBestScore(int score)
 {
@@ -115,11 +153,11 @@ bool UserData::IsNotifiShown() { return IsFlagSet(NOTI_SHOWN); }
 void UserData::SetNotifiShown() { eng::Prefs::SetInt(NOTI_SHOWN, 1); }
 
 void UserData::IncreasePlayGame() { eng::Prefs::SetInt(PLAY_GAMES, ClampToInt(int64_t(GetPlayGamesTime()) + 1)); }
-int UserData::GetPlayGamesTime() { return eng::Prefs::GetInt(PLAY_GAMES, 0); }
+int UserData::GetPlayGamesTime() { return ReadStored(PLAY_GAMES, 0, 0, INT_MAX); }
 
 // ---- diamonds ----
 
-int UserData::GetDiamonds() { return ReadCached(_diamonds, DIAMOND_NUMBER, 0); }
+int UserData::GetDiamonds() { return ReadCached(_diamonds, DIAMOND_NUMBER, 0, 0, INT_MAX); }
 void UserData::SetDiamonds(int diamonds) { WriteCached(_diamonds, DIAMOND_NUMBER, diamonds < 0 ? 0 : diamonds); }
 // A balance near the top of the range stays there rather than wrapping to a negative
 // number, which SetDiamonds would turn into 0.
@@ -128,7 +166,9 @@ void UserData::RemoveDiamonds(int remove) { SetDiamonds(ClampToInt(int64_t(GetDi
 
 // ---- characters and bottle skins ----
 
-int UserData::GetCurrCharacter() { return ReadCached(CurrentCharacter, CURR_CHARACTER, -1); }
+// Whether the id names a character of the game is known to the character table, which
+// checks it (TqResourcesManager); here only "none" (-1) and ids are told apart.
+int UserData::GetCurrCharacter() { return ReadCached(CurrentCharacter, CURR_CHARACTER, -1, -1, INT_MAX); }
 void UserData::SetCurrCharacter(int c) { WriteCached(CurrentCharacter, CURR_CHARACTER, c); }
 
 bool UserData::IsCharacterOwned(int id)
@@ -147,7 +187,7 @@ void UserData::SetCharacterOwned(int id, bool setCurrent)
         SetCurrCharacter(id);
 }
 
-int UserData::GetCurrentBottle() { return ReadCached(_currentBottle, SKINS_CURRENT, 0); }
+int UserData::GetCurrentBottle() { return ReadCached(_currentBottle, SKINS_CURRENT, 0, 0, BOTTLE_SKIN_COUNT - 1); }
 void UserData::SetCurrentBottle(int current) { WriteCached(_currentBottle, SKINS_CURRENT, current); }
 
 bool UserData::IsBottleOwned(int id)
@@ -177,7 +217,7 @@ bool UserData::IsAllBottleUnlocked()
 
 // ---- daily counters ----
 
-int UserData::GetConsecutiveDays() { return eng::Prefs::GetInt(CONSECUTIVE_DAYS, 0); }
+int UserData::GetConsecutiveDays() { return ReadStored(CONSECUTIVE_DAYS, 0, 0, MAX_CONSECUTIVE_DAYS); }
 
 void UserData::IncreaseConsecutiveDays()
 {

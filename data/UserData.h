@@ -37,6 +37,9 @@ public:
     static constexpr int RECENT_RANDOM_LEVELS = 5; // slots GetLastRandomLevels reports
     static constexpr int BOTTLE_SKIN_COUNT = 12;   // bottle skin ids 0 to 11
     static constexpr int MAX_CONSECUTIVE_DAYS = 9;
+    // The highest level index kept (level number 1,000,000): far beyond any player, and
+    // low enough that level and score arithmetic cannot overflow.
+    static constexpr int MAX_LEVEL = 999999;
 
     // `pattern` with "{0}" replaced by the decimal text of n ("SKINS_OWNED_{0}", 3 -> "SKINS_OWNED_3").
     static std::string FormatKey(std::string_view pattern, int n);

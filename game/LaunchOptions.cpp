@@ -1,18 +1,24 @@
 #include "game/LaunchOptions.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
 namespace {
-bool ParseInt(const std::string& s, long long lo, long long hi, long long& out)
+// A decimal whole number from lo to hi; otherwise false with "<flag> needs a whole
+// number from lo to hi, got "<text>"" in error.
+bool ParseInt(const std::string& flag, const std::string& s, long long lo, long long hi, long long& out, std::string& error)
 {
-    if (s.empty())
-        return false;
+    errno = 0;
     char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (*end != '\0' || v < lo || v > hi)
+    const long long v = s.empty() ? 0 : std::strtoll(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || errno == ERANGE || v < lo || v > hi) {
+        error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" +
+                s + "\"";
         return false;
+    }
     out = v;
     return true;
 }
@@ -83,26 +89,33 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--frames") {
-            if (!value(v) || !ParseInt(v, 0, 1LL << 40, n))
-                return error = error.empty() ? "--frames needs a whole number >= 0" : error, false;
+            if (!value(v) || !ParseInt(a, v, 0, INT_MAX, n, error))
+                return false;
             out.frames = static_cast<int>(n);
         } else if (a == "--levels") {
-            if (!value(v) || !ParseInt(v, 1, 1 << 30, n))
-                return error = error.empty() ? "--levels needs a whole number >= 1" : error, false;
+            if (!value(v) || !ParseInt(a, v, 1, INT_MAX, n, error))
+                return false;
             out.levels = static_cast<int>(n);
         } else if (a == "--seed") {
-            if (!value(v) || !ParseInt(v, 0, (1LL << 62), n))
-                return error = error.empty() ? "--seed needs a whole number >= 0" : error, false;
+            if (!value(v) || !ParseInt(a, v, 0, (1LL << 62), n, error))
+                return false;
             out.seed = static_cast<uint64_t>(n);
             out.seedGiven = true;
         } else if (a == "--data-dir") {
             if (!value(out.dataDir))
                 return false;
+            if (out.dataDir.empty())
+                return error = "--data-dir needs a folder name, got an empty one", false;
         } else if (a == "--set") {
             if (!value(v))
                 return false;
             if (v.find('=') == std::string::npos || v.front() == '=')
                 return error = "--set needs KEY=VALUE, got \"" + v + "\"", false;
+            // Only the key is shown: the value may be a secret.
+            const std::string key = v.substr(0, v.find('='));
+            for (char c : key)
+                if (static_cast<unsigned char>(c) <= ' ')
+                    return error = "--set: the key \"" + key + "\" has a space or control character; write KEY=VALUE", false;
             out.overrides.push_back(v);
         } else if (a == "--autoplay" || a.rfind("--autoplay=", 0) == 0) {
             out.autoplay = true;

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cmath>
 
-RunReport::RunReport(std::FILE* out) : m_out(out)
+RunReport::RunReport(std::FILE* out, bool keepLines) : m_out(out), m_keepLines(keepLines)
 {
     m_token = eng::SceneManager::AddSceneLoaded(
         [this](eng::Scene& scene, eng::LoadSceneMode) { OnSceneLoaded(scene.name()); });
@@ -87,7 +87,8 @@ std::string RunReport::Summary()
 
 void RunReport::Emit(const std::string& line)
 {
-    m_lines.push_back(line);
+    if (m_keepLines)
+        m_lines.push_back(line);
     Print(line);
 }
 

@@ -14,8 +14,9 @@
 
 class RunReport {
 public:
-    // Lines go to out (none: only kept in Lines()).
-    explicit RunReport(std::FILE* out = stdout);
+    // Lines go to out (none: nowhere). Only a report asked to keep them (tests) holds
+    // them in Lines(); the game's keeps totals only, so a run of any length stays flat.
+    explicit RunReport(std::FILE* out = stdout, bool keepLines = false);
     ~RunReport();
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
@@ -43,6 +44,7 @@ private:
     void Print(const std::string& line); // printed only
 
     std::FILE* m_out;
+    bool m_keepLines;
     int m_token = 0;
     int m_frames = 0;
     double m_simSeconds = 0.0;

@@ -32,7 +32,9 @@
 #include "engine/ui/draw/SpriteAtlas.h"
 #include "game/AutoPlayer.h"
 #include "game/FrameProfile.h"
+#include "game/InstanceLock.h"
 #include "game/LaunchOptions.h"
+#include "game/Replay.h"
 #include "game/RunReport.h"
 #include "game/ShotMoment.h"
 #include "game/TapScript.h"
@@ -41,6 +43,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -112,6 +115,32 @@ void InstallHaptics()
         [] { eng::Haptics::Vibrate(); });
 }
 
+// Today on the device's calendar: a recorded run keeps the day it started on.
+CalendarDate LocalDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// A replay plays the recording as it was: the options that shape a run come from it.
+bool TakeReplay(LaunchOptions& options, ReplayFile& file, std::string& error)
+{
+    if (!options.overrides.empty() || options.seedGiven || options.autoplay || !options.taps.empty() ||
+        options.levels > 0 || options.frames >= 0) {
+        error = "--replay plays the recording as it was: it takes no --set, --seed, --autoplay, --tap, --levels or --frames";
+        return false;
+    }
+    if (!file.Read(options.replay, error))
+        return false;
+    options.seed = file.seed;
+    options.overrides = file.overrides;
+    options.frames = file.frames;
+    options.headless = true; // no window: nothing but the recording gives input
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +157,14 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    ReplayFile replay;
+    const bool replaying = !options.replay.empty();
+    const bool recording = !options.record.empty();
+    if (replaying && !TakeReplay(options, replay, error)) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return 2;
+    }
+
     eng::Settings::LoadDefault();
     eng::Settings::ApplyEnvironment();
     for (const std::string& o : options.overrides)
@@ -135,12 +172,50 @@ int main(int argc, char** argv)
             return 2;
     eng::Log::SetEnabled(eng::Settings::GetBool("log.enabled", true));
 
-    const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    const std::string content = recording || replaying ? ContentHash(eng::Resources::AssetDir()) : std::string();
+    if (replaying && replay.content != content) {
+        std::fprintf(stderr,
+                     "vantrel: %s was recorded with other game content (assets %s, here %s); replay it with the "
+                     "build it was made with\n",
+                     options.replay.c_str(), replay.content.c_str(), content.c_str());
+        return 2;
+    }
+
+    // A replay never touches the player's data: it runs on the recorded store, in memory.
+    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    if (replaying) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-replay-XXXXXX").string();
+        dataDir = mkdtemp(pattern.data()) ? pattern : std::string("vantrel-replay");
+    }
     if (!PrepareDataDir(dataDir))
         return 1;
+    InstanceLock lock; // held to the end of main, or of the process
+    if (!replaying && !lock.Acquire(dataDir, error)) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return 1;
+    }
     eng::Application::persistentDataPath = dataDir;
     eng::Application::isHeadless = true;
-    eng::Prefs::Open(dataDir);
+    ReplayPlayer player(replay);
+    ReplayRecorder recorder;
+    if (replaying) {
+        player.Prepare();
+    } else {
+        eng::Prefs::Open(dataDir);
+    }
+    if (recording) {
+        const CalendarDate today = LocalDate();
+        DailyReward::SetClock([today] { return today; });
+        ReplayFile header;
+        header.content = content;
+        header.seed = options.seed;
+        header.date = today;
+        header.report = options.autoplay || options.levels > 0;
+        for (const std::string& o : options.overrides)
+            if (!eng::Settings::IsSecret(o.substr(0, o.find('='))))
+                header.overrides.push_back(o);
+        recorder.Begin(std::move(header));
+    }
     eng::Random::InitState(options.seed);
 
     if (!options.screenshot.empty() && options.frames < 1) {
@@ -159,7 +234,7 @@ int main(int argc, char** argv)
     eng::Platform platform; // outlives the render system
     std::unique_ptr<eng::RenderSystem> render;
     std::unique_ptr<eng::GLInterfaceRenderer> interface;
-    if (!options.headless || !options.screenshot.empty()) {
+    if (!options.headless || !options.screenshot.empty() || (replaying && replay.rendered)) {
         eng::PlatformConfig config;
         config.forceOffscreen = options.headless;
         config.requireDisplay = !options.headless;
@@ -191,6 +266,8 @@ int main(int argc, char** argv)
         render = std::make_unique<eng::RenderSystem>(std::make_unique<eng::NullRenderBackend>(/*recordDraws=*/false));
     }
     eng::Engine::AddSystem(render.get());
+    if (recording)
+        recorder.SetRendered(interface != nullptr || !eng::Application::isHeadless);
     if (options.profile)
         profile.Attach(*render);
     profile.SetInterfaceRenderer(interface.get());
@@ -222,16 +299,23 @@ int main(int argc, char** argv)
 
     // A run that reports levels (the bot's, or one counted with --levels) prints its
     // level-end lines and a summary.
-    const bool reported = options.autoplay || options.levels > 0;
+    const bool reported = replaying ? replay.report : options.autoplay || options.levels > 0;
     RunReport report(reported ? stdout : nullptr);
     AutoPlayer* bot = options.autoplay ? AutoPlayer::Create(options.missRate, options.seed) : nullptr;
 
     int status = 0;
     const float frameTime = 1.0f / 60.0f;
+    int framesRun = 0;
     for (int frame = 0; (options.frames < 0 || frame < options.frames) && !eng::Application::quitRequested(); ++frame) {
         if (!options.screenshot.empty() && !moment && frame == options.frames - 1)
             eng::ScreenCapture::CaptureScreenshot(options.screenshot);
-        report.Frame(realTime ? clock.Tick() : frameTime);
+        float dt = realTime ? clock.Tick() : frameTime;
+        if (replaying)
+            dt = player.BeforeFrame(frame);
+        report.Frame(dt);
+        if (recording)
+            recorder.AfterFrame(frame, dt);
+        framesRun = frame + 1;
         if (options.levels > 0 && report.LevelEnds() >= options.levels)
             break;
         if (moment && moment->reached())
@@ -265,6 +349,22 @@ int main(int argc, char** argv)
         if (eng::ScreenCapture::writtenCount() == 0)
             status = 1;
     }
+    if (recording || replaying) {
+        const std::string hash = StateHash(framesRun);
+        std::printf("state %s frames %d\n", hash.c_str(), framesRun);
+        if (recording && !recorder.Finish(options.record, framesRun, hash, error)) {
+            eng::Log::Error("--record: " + error);
+            status = 1;
+        }
+        if (replaying && hash != replay.endHash) {
+            eng::Log::Error("--replay: the state after " + std::to_string(framesRun) + " frames is " + hash +
+                            ", the recording ended at " + replay.endHash);
+            status = 1;
+        } else if (replaying) {
+            std::printf("replay: the state matches the recording\n");
+        }
+        DailyReward::SetClock(nullptr);
+    }
     Pz::Analytics::Shutdown(); // the session's end waits in the queue for the next run
     eng::Prefs::Save();
     if (reported)
@@ -282,5 +382,9 @@ int main(int argc, char** argv)
     eng::AudioSystem::Shutdown();
     eng::WebRequests::Install(nullptr);
     eng::Prefs::Close();
+    if (replaying) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
     return status;
 }

@@ -2,6 +2,8 @@
 // Checked reading of the animation data files (clips and controllers). Internal to
 // engine/anim: it includes nlohmann/json, so only this folder's .cpp files include it.
 // The first problem found wins and reads "file: where: what".
+#include "engine/core/Json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -43,9 +45,10 @@ public:
     // Parses text; comments are allowed so that designers can annotate data.
     bool Parse(std::string_view text, json& out)
     {
-        out = json::parse(text.begin(), text.end(), nullptr, false, true);
-        if (out.is_discarded())
-            return Fail("", "not valid JSON");
+        JsonOptions options;
+        options.comments = true;
+        if (std::string what; !ParseJson(text, out, what, options))
+            return Fail("", "not valid JSON (" + what + ")");
         if (!out.is_object())
             return Fail("", std::string("expected an object at the top, got ") + TypeWord(out));
         return true;

@@ -11,7 +11,8 @@ PlayId NullBackend::Start(const AudioClipPtr& clip, const PlayParams& params)
     if (!clip)
         return 0;
     const PlayId id = NextPlayId();
-    m_record.push_back(PlayRecord{id, clip->name(), params.volume, params.pitch, params.loop, Time::unscaledTime});
+    if (m_recording)
+        m_record.push_back(PlayRecord{id, clip->name(), params.volume, params.pitch, params.loop, Time::unscaledTime});
     if (clip->frames() > 0)
         m_active.emplace(id, Active{clip, params, 0.0});
     return id;

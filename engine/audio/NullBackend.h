@@ -1,7 +1,9 @@
 #pragma once
 // NullBackend: plays nothing, but keeps every play's clock (so isPlaying and time
-// behave as on a device) and records every play, so tests can assert what was heard.
-// Used under --headless and as the silent mode when no sound device opens.
+// behave as on a device). A test that asks (SetRecording) gets a record of every play,
+// to assert what was heard; otherwise nothing is kept once a play ends, so that a long
+// headless run stays flat in memory. Used under --headless and as the silent mode when
+// no sound device opens.
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/PlayTable.h"
 
@@ -33,7 +35,8 @@ public:
     void SetMasterVolume(float volume) override { m_masterVolume = volume; }
     void Update(float dt) override;
 
-    // Every play started since the last ClearRecord, in order.
+    // Every play started since recording began or the last ClearRecord, in order.
+    void SetRecording(bool on) { m_recording = on; }
     const std::vector<PlayRecord>& record() const { return m_record; }
     void ClearRecord() { m_record.clear(); }
     // Plays of the record whose clip has this name.
@@ -52,6 +55,7 @@ private:
     };
     PlayTable<Active> m_active;
     std::vector<PlayRecord> m_record;
+    bool m_recording = false;
     bool m_paused = false;
     float m_masterVolume = 1.0f;
 };

@@ -1,5 +1,7 @@
 #include "engine/audio/SoundPatch.h"
 
+#include "engine/core/Json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -248,34 +250,16 @@ void ReadPatch(const Json& j, SoundPatch& p)
     r.Finish();
 }
 
-// Line and column of a byte offset, for parse errors a person can find.
-std::string Where(std::string_view text, size_t byte)
-{
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 } // namespace
 
 bool SoundPatch::Parse(std::string_view text, std::string_view fileName, SoundPatch& out, std::string& error)
 {
     const std::string file(fileName);
     Json j;
-    try {
-        j = Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        const size_t cut = what.find("syntax error");
-        error = file + ": " + Where(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON (" +
-                (cut != std::string::npos ? what.substr(cut) : what) + ")";
+    eng::JsonOptions options;
+    options.comments = true;
+    if (std::string what; !eng::ParseJson(text, j, what, options)) {
+        error = file + ": invalid JSON (" + what + ")";
         return false;
     }
     SoundPatch patch;

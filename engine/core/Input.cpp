@@ -4,13 +4,10 @@
 
 namespace eng {
 namespace {
-struct KeyEvent {
-    KeyCode key;
-    bool down;
-};
+using KeyEvent = Input::KeyEvent;
 struct State {
     std::vector<PointerEvent> queued, frame;
-    std::vector<KeyEvent> queuedKeys;
+    std::vector<KeyEvent> queuedKeys, frameKeys;
     bool held = false, down = false, up = false;
     glm::vec2 position{0.0f};
     int touches = 0;
@@ -71,12 +68,14 @@ void Input::BeginFrame()
             s.keyUp[K(k.key)] = true;
         s.keyHeld[K(k.key)] = k.down;
     }
-    s.queuedKeys.clear();
+    s.frameKeys.clear();
+    s.frameKeys.swap(s.queuedKeys);
     s.scroll = s.queuedScroll;
     s.queuedScroll = 0.0f;
 }
 
 void Input::Reset() { S() = State{}; }
 const std::vector<PointerEvent>& Input::FramePointerEvents() { return S().frame; }
+const std::vector<Input::KeyEvent>& Input::FrameKeyEvents() { return S().frameKeys; }
 
 } // namespace eng

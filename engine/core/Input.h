@@ -44,6 +44,11 @@ public:
     static void Reset();
     // Events applied in the current frame (for recording).
     static const std::vector<PointerEvent>& FramePointerEvents();
+    struct KeyEvent {
+        KeyCode key;
+        bool down;
+    };
+    static const std::vector<KeyEvent>& FrameKeyEvents();
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/core/Layers.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -26,7 +27,12 @@ void ReadTable(std::array<std::string, Layers::COUNT>& names)
     if (!file)
         return; // no game layers: the defaults only
     const auto text = ReadFile(*file);
-    const nlohmann::json doc = nlohmann::json::parse(text ? *text : std::string(), nullptr, false);
+    nlohmann::json doc;
+    std::string error;
+    if (!text || !ParseJson(*text, doc, error)) {
+        Log::Error(*file + ": " + (text ? error : std::string("cannot be read")));
+        return;
+    }
     const auto list = doc.is_object() ? doc.find("layers") : doc.end();
     if (list == doc.end() || !list->is_array()) {
         Log::Error(*file + ": needs a \"layers\" array of {\"layer\": index, \"name\": text}");

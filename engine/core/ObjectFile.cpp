@@ -1,5 +1,6 @@
 #include "engine/core/ObjectFile.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectCopy.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace eng {
 namespace {
@@ -136,8 +138,15 @@ public:
             return;
         }
         float q[4] = {v.x, v.y, v.z, v.w};
-        Vector(name, q, 4, 4);
-        v = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
+        if (!Vector(name, q, 4, 4))
+            return;
+        const glm::quat read(q[3], q[0], q[1], q[2]);
+        const float length = glm::length(read);
+        if (!(length > 1e-6f) || !std::isfinite(length)) {
+            m_loader.Fail(Where(name), "a rotation quaternion needs a length above zero");
+            return;
+        }
+        v = read / length;
     }
     void Reference(const char* name, RefBase& ref, const RefTarget& target) override
     {
@@ -151,6 +160,12 @@ public:
         } else if (j->is_object() && j->size() == 1 && j->contains("template") && (*j)["template"].is_string()) {
             const std::string path = (*j)["template"].get<std::string>();
             GameObject* tpl = LoadTemplate(path);
+            if (!tpl && m_stack.back().isArray) {
+                // One entry of a list (of levels, say) names a broken file: that entry is
+                // left empty for its owner to skip; the file's own error is logged.
+                ref.Reset();
+                return;
+            }
             if (!tpl) {
                 m_loader.Fail(Where(name), "template \"" + path + "\" could not be loaded");
                 return;
@@ -240,23 +255,24 @@ private:
         out = j.get<double>();
         return std::isfinite(out);
     }
-    void Vector(const char* name, float* out, size_t minCount, size_t maxCount)
+    bool Vector(const char* name, float* out, size_t minCount, size_t maxCount)
     {
         const json* j = Next(name);
         if (!j)
-            return;
+            return true;
         if (!j->is_array() || j->size() < minCount || j->size() > maxCount) {
             Bad(name, maxCount == minCount ? "an array of numbers of the right length" : "an array of 3 or 4 numbers", *j);
-            return;
+            return false;
         }
         for (size_t i = 0; i < j->size(); ++i) {
             double d = 0;
             if (!Number((*j)[i], d)) {
                 Bad(name, "numbers", (*j)[i]);
-                return;
+                return false;
             }
             out[i] = static_cast<float>(d);
         }
+        return true;
     }
     static bool HexColour(const std::string& s, glm::vec4& out)
     {
@@ -358,8 +374,8 @@ GameObject* Loader::Build(const json& j, Transform* parent, const std::string& p
         int layer = -1;
         if (it->is_string())
             layer = Layers::NameToLayer(it->get<std::string>());
-        else if (it->is_number_integer())
-            layer = it->get<int>();
+        else if (it->is_number_integer() && !JsonInt(*it, layer))
+            layer = -1;
         if (layer < 0 || layer >= Layers::COUNT)
             return Fail(where, "unknown layer " + it->dump()), nullptr;
         go->SetLayer(layer);
@@ -491,9 +507,9 @@ LoadResult ParseFailure(const std::string& file, const std::string& what)
 
 LoadResult ObjectFile::LoadSceneText(const std::string& text, const std::string& filePath, Scene& scene)
 {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded())
-        return ParseFailure(filePath, "not valid JSON");
+    json doc;
+    if (std::string error; !ParseJson(text, doc, error))
+        return ParseFailure(filePath, "not valid JSON (" + error + ")");
     Loader loader{filePath, scene, {}, {}, {}};
     auto objects = doc.is_object() ? doc.find("objects") : doc.end();
     if (objects == doc.end() || !objects->is_array())
@@ -509,9 +525,9 @@ LoadResult ObjectFile::LoadSceneText(const std::string& text, const std::string&
 
 LoadResult ObjectFile::LoadTreeText(const std::string& text, const std::string& filePath, Scene& scene)
 {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded())
-        return ParseFailure(filePath, "not valid JSON");
+    json doc;
+    if (std::string error; !ParseJson(text, doc, error))
+        return ParseFailure(filePath, "not valid JSON (" + error + ")");
     Loader loader{filePath, scene, {}, {}, {}};
     const bool built = loader.Build(doc, nullptr, "") != nullptr;
     return Finish(loader, built);
@@ -544,6 +560,12 @@ std::vector<std::string>& LoadingStack()
     static std::vector<std::string> stack;
     return stack;
 }
+// Templates that failed to load: reported once, not again at every scene that names them.
+std::set<std::string, std::less<>>& FailedTemplates()
+{
+    static std::set<std::string, std::less<>> failed;
+    return failed;
+}
 } // namespace
 
 GameObject* LoadTemplate(const std::string& path)
@@ -552,6 +574,8 @@ GameObject* LoadTemplate(const std::string& path)
     if (auto it = cache.find(path); it != cache.end())
         if (auto* go = static_cast<GameObject*>(Object::Resolve(it->second)))
             return go;
+    if (FailedTemplates().count(path))
+        return nullptr;
     auto& stack = LoadingStack();
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         Log::Error("template \"" + path + "\" includes itself");
@@ -567,6 +591,7 @@ GameObject* LoadTemplate(const std::string& path)
     stack.pop_back();
     if (!r.ok()) {
         Log::Error(r.error);
+        FailedTemplates().insert(path);
         return nullptr;
     }
     cache[path] = r.roots.front()->GetHandle();
@@ -579,6 +604,7 @@ void UnloadAllTemplates()
         if (Object* o = Object::Resolve(h))
             DestroyImmediate(o);
     TemplateCache().clear();
+    FailedTemplates().clear();
 }
 
 } // namespace eng

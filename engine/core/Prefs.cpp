@@ -4,10 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -295,6 +297,27 @@ Outcome Check(sqlite3* db, bool& empty, std::string& reason)
     return CheckSchema(db, empty, reason);
 }
 
+// A companion file beside an empty store that cannot hold committed rows: an index,
+// a rollback journal (of an empty file), or a WAL that is empty or only its header.
+bool HoldsNoData(const std::string& file, std::string_view suffix)
+{
+    if (suffix != "-wal")
+        return true;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec)
+        return false;
+    if (size == 0)
+        return true;
+    if (size > 32)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    unsigned char magic[4] = {};
+    in.read(reinterpret_cast<char*>(magic), 4);
+    const uint32_t m = uint32_t(magic[0]) << 24 | uint32_t(magic[1]) << 16 | uint32_t(magic[2]) << 8 | magic[3];
+    return in && (m == 0x377f0682u || m == 0x377f0683u);
+}
+
 // Looks at an existing file through a read-only connection that never checkpoints,
 // so that a file found corrupt is moved aside exactly as it was: a read-write
 // connection would already have replayed or deleted the companions. Anything that
@@ -305,12 +328,25 @@ Outcome Inspect(const std::string& path, std::string& reason)
     std::error_code ec;
     const bool hasMain = fs::exists(path, ec) && fs::file_size(path, ec) > 0;
     if (!hasMain) {
-        // SQLite silently deletes a WAL it finds beside an empty database.
-        for (const char* suffix : COMPANIONS)
-            if (fs::exists(path + suffix, ec)) {
+        // SQLite silently deletes a WAL it finds beside an empty database, so one that
+        // may hold data is moved aside with the store. What a first start killed before
+        // its first commit leaves (a WAL without frames, the index, a rollback journal
+        // of the empty file) holds nothing: that is a fresh install.
+        bool leftovers = false;
+        for (const char* suffix : COMPANIONS) {
+            if (!fs::exists(path + suffix, ec))
+                continue;
+            if (!HoldsNoData(path + suffix, suffix)) {
                 reason = std::string("a ") + (suffix + 1) + " file lies beside an empty or missing store";
                 return Outcome::Corrupt;
             }
+            leftovers = true;
+        }
+        if (leftovers) {
+            for (const char* suffix : COMPANIONS)
+                fs::remove(path + suffix, ec);
+            Log::Info("prefs: " + path + " was left empty by a first start that was cut short; starting a fresh store");
+        }
         return Outcome::Ok;
     }
     sqlite3* db = nullptr;
@@ -385,6 +421,47 @@ Attempt TryOpen(const std::string& path)
         return fail(Classify(rc), ErrorText(a.db, rc));
     a.outcome = Outcome::Ok;
     return a;
+}
+
+// The rows of a store that cannot be opened for writing, through a read-only
+// connection (which leaves any companion files as they are).
+Attempt ReadOnly(const std::string& path)
+{
+    Attempt a;
+    std::error_code ec;
+    if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) {
+        a.reason = "no store to read";
+        return a;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    bool empty = false;
+    if (rc == SQLITE_OK && Check(db, empty, a.reason) == Outcome::Ok && !empty) {
+        rc = Query(db, "SELECT key, int_value, text_value FROM prefs", [&](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 0) == SQLITE_TEXT)
+                a.rows.insert_or_assign(ColumnText(st, 0), ReadRow(st));
+        });
+        if (rc == SQLITE_OK)
+            a.outcome = Outcome::Ok;
+    }
+    sqlite3_close_v2(db);
+    return a;
+}
+
+// What was changed in memory before Open is newer than the file: lay it on top.
+void LayOver(Store& s, EntryMap&& rows)
+{
+    EntryMap merged = std::move(rows);
+    if (s.eraseAllPending)
+        merged.clear();
+    for (const std::string& key : s.dirty) {
+        const auto it = s.entries.find(key);
+        if (it != s.entries.end())
+            merged.insert_or_assign(key, it->second);
+        else
+            merged.erase(key);
+    }
+    s.entries = std::move(merged);
 }
 
 bool PrepareAll(Store& s)
@@ -510,6 +587,16 @@ bool Prefs::Open(const std::string& dataDir)
             + " and started a fresh store");
         a = TryOpen(path);
     }
+    if (a.outcome == Outcome::Unavailable) {
+        // A store that cannot be written is still the player's progress: play from it.
+        Attempt readOnly = ReadOnly(path);
+        if (readOnly.outcome == Outcome::Ok) {
+            Log::Warning("prefs: store " + path + " cannot be written (" + a.reason + "); playing from the " +
+                         std::to_string(readOnly.rows.size()) + " keys it holds, changes are kept in memory");
+            LayOver(s, std::move(readOnly.rows));
+            return false;
+        }
+    }
     if (a.outcome != Outcome::Ok) {
         Log::Error("prefs: cannot open store " + path + ": " + a.reason + "; preferences are kept in memory only");
         return false;
@@ -530,18 +617,7 @@ bool Prefs::Open(const std::string& dataDir)
         return false;
     }
 
-    // What was changed in memory before Open is newer than the file: lay it on top.
-    EntryMap merged = std::move(a.rows);
-    if (s.eraseAllPending)
-        merged.clear();
-    for (const std::string& key : s.dirty) {
-        const auto it = s.entries.find(key);
-        if (it != s.entries.end())
-            merged.insert_or_assign(key, it->second);
-        else
-            merged.erase(key);
-    }
-    s.entries = std::move(merged);
+    LayOver(s, std::move(a.rows));
     Commit(SAVE_BUSY_MS);
     Log::Info("prefs: opened " + path + " (" + std::to_string(s.entries.size()) + " keys)");
     return true;
@@ -567,6 +643,20 @@ void Prefs::Close()
 }
 
 bool Prefs::IsOpen() { return S().db != nullptr; }
+
+void Prefs::ForEach(const std::function<void(const std::string&, bool, int, const std::string&)>& fn)
+{
+    std::vector<const std::pair<const std::string, Entry>*> sorted;
+    for (const auto& kv : S().entries)
+        if (kv.second.kind != Entry::Kind::Unreadable)
+            sorted.push_back(&kv);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    static const std::string none;
+    for (const auto* kv : sorted) {
+        const bool isInt = kv->second.kind == Entry::Kind::Int;
+        fn(kv->first, isInt, isInt ? kv->second.intValue : 0, isInt ? none : kv->second.textValue);
+    }
+}
 
 int Prefs::GetInt(std::string_view key, int defaultValue)
 {

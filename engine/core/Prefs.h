@@ -4,6 +4,7 @@
 // text_value TEXT)). Reads come from an in-memory copy; changes are written in one
 // transaction by the commit at the end of the frame, on pause and on quit.
 // Without Open (tests, tools) it works purely in memory. Main thread only.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ public:
     static std::string GetString(std::string_view key, std::string_view defaultValue = {});
     static void SetString(std::string_view key, std::string_view value);
     static bool HasKey(std::string_view key);
+    // Every key holding a number (text empty) or a text (number 0), in key order.
+    static void ForEach(const std::function<void(const std::string& key, bool isInt, int number, const std::string& text)>& fn);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 

@@ -1,6 +1,9 @@
 #include "engine/core/Resources.h"
 
+#include "engine/core/Log.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -68,6 +71,15 @@ std::optional<std::string> Resources::LoadText(std::string_view path)
 
 std::optional<std::string> ReadFile(const std::string& path)
 {
+    // No data file of the game comes near this; a larger one is damage, not data.
+    constexpr std::uintmax_t MAX_BYTES = 256u << 20;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MAX_BYTES) {
+        Log::Error(path + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(MAX_BYTES >> 20) +
+                   " MB a data file may have");
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

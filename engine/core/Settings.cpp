@@ -1,5 +1,6 @@
 #include "engine/core/Settings.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -162,24 +163,6 @@ void ReportBadValue(std::string_view key, const std::string& value, std::string_
     Log::Warning(line);
 }
 
-// nlohmann's messages quote the text they stopped at ("last read: '...'"), which may
-// be part of a secret; keep the position and the kind of error only.
-std::string SafeParseMessage(const char* what)
-{
-    std::string message = what;
-    if (message.rfind("[json.exception.", 0) == 0) {
-        const std::size_t close = message.find("] ");
-        if (close != std::string::npos)
-            message.erase(0, close + 2);
-    }
-    const std::size_t lastRead = message.find("; last read: '");
-    if (lastRead != std::string::npos) {
-        const std::size_t expected = message.find("'; expected", lastRead);
-        message.erase(lastRead, expected == std::string::npos ? std::string::npos : expected + 1 - lastRead);
-    }
-    return message;
-}
-
 // A flattened file: value per key, none = remove the key.
 struct Flat {
     std::vector<std::pair<std::string, std::optional<std::string>>> values;
@@ -221,13 +204,11 @@ bool Flatten(const nlohmann::json& object, const std::string& prefix, Flat& out,
     return true;
 }
 
-bool ParseSettings(const std::string& text, Flat& out, std::string& error)
+bool ParseSettings(std::string_view text, Flat& out, std::string& error)
 {
     nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "invalid JSON: " + SafeParseMessage(e.what());
+    if (std::string what; !ParseJson(text, root, what)) {
+        error = "invalid JSON: " + what;
         return false;
     }
     if (!root.is_object()) {
@@ -260,9 +241,14 @@ bool Settings::LoadFile(const std::string& path)
         Log::Error("settings: cannot load " + path + ": the file cannot be read");
         return false;
     }
+    return LoadText(*text, path);
+}
+
+bool Settings::LoadText(std::string_view text, const std::string& path)
+{
     Flat flat;
     std::string error;
-    if (!ParseSettings(*text, flat, error)) {
+    if (!ParseSettings(text, flat, error)) {
         Log::Error("settings: cannot load " + path + ": " + error);
         return false;
     }

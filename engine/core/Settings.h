@@ -25,6 +25,8 @@ public:
     // null removes a key). On any error (named with the file and the reason) nothing
     // is changed and false is returned.
     static bool LoadFile(const std::string& path);
+    // The same for text already read; label names it in messages.
+    static bool LoadText(std::string_view text, const std::string& label);
     // assets/settings.json, through Resources.
     static bool LoadDefault();
     // Takes a fresh snapshot of the VANTREL_SET_* variables.

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -173,10 +174,15 @@ bool Physics::LoadSettings(const std::string& assetPath)
         return false;
     }
     ParsedSettings parsed;
+    json doc;
+    if (std::string error; !ParseJson(*text, doc, error)) {
+        Log::Error("physics settings " + *file + ": not valid JSON: " + error);
+        return false;
+    }
     try {
-        parsed = Parse(json::parse(*text));
+        parsed = Parse(doc);
     } catch (const json::exception& e) {
-        Log::Error("physics settings " + *file + ": not valid JSON: " + e.what());
+        Log::Error("physics settings " + *file + ": " + e.what());
         return false;
     } catch (const SettingsError& e) {
         Log::Error("physics settings " + *file + ": " + e.where + ": " + e.what);

@@ -1,5 +1,6 @@
 #include "engine/render/MaterialLibrary.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/RenderJson.h"
@@ -89,9 +90,10 @@ MaterialPtr MaterialLibrary::Parse(std::string_view text, std::string name, cons
                 return bad(key, "expected true or false");
             m->SetDoubleSided(v.get<bool>());
         } else if (key == "renderQueue") {
-            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 5000)
+            int queue = -1;
+            if (!v.is_number_integer() || !JsonInt(v, queue) || queue < 0 || queue > 5000)
                 return bad(key, "expected a whole number from 0 to 5000, got " + v.dump());
-            m->SetRenderQueue(v.get<int>());
+            m->SetRenderQueue(queue);
         } else {
             error = where + ": unknown field \"" + key + "\"";
             return nullptr;

@@ -1,5 +1,6 @@
 #include "engine/render/RenderJson.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
@@ -36,8 +37,9 @@ public:
     }
     void Field(const char* name, int& v) override
     {
-        if (const json* j = Next(name); j && Expect(*j, j->is_number_integer(), name, "a whole number"))
-            v = j->get<int>();
+        int read = 0;
+        if (const json* j = Next(name); j && Expect(*j, j->is_number_integer() && JsonInt(*j, read), name, "a whole number"))
+            v = read;
     }
     void Field(const char* name, float& v) override
     {
@@ -159,10 +161,10 @@ private:
 
 bool RenderJson::ParseObject(std::string_view text, const std::string& where, json& out, std::string& error)
 {
-    try {
-        out = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        error = where + ": not valid JSON (" + e.what() + ")";
+    JsonOptions options;
+    options.comments = true;
+    if (std::string what; !ParseJson(text, out, what, options)) {
+        error = where + ": not valid JSON (" + what + ")";
         return false;
     }
     if (!out.is_object()) {

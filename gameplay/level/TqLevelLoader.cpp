@@ -102,14 +102,15 @@ std::vector<std::string> LevelProblems(const TqLevelEntity& level)
 
 TqLevelEntity* TqLevelLoader::InstantiateLevel(const TqLevelResources& resources, int id)
 {
-    const TqLevelEntity* chosen = resources.GetLevel(id);
-    if (!chosen)
+    if (resources.m_levels.empty() || resources.m_levels.front().m_levels.empty()) {
+        resources.GetLevel(id); // logs what is missing
         return nullptr;
-    // A broken template is never played; the next sound one of the map stands in.
+    }
+    // A broken template is never played; the next sound one of the map stands in. A
+    // template that could not be loaded at all is an empty entry (its file's error was
+    // logged when the map loaded).
     const auto& list = resources.m_levels.front().m_levels;
-    size_t start = 0;
-    while (start < list.size() && list[start].Get() != chosen)
-        ++start;
+    const size_t start = std::min(resources.IndexOf(id), list.size() - 1);
     for (size_t k = 0; k < list.size(); ++k) {
         const TqLevelEntity* level = list[(start + k) % list.size()].Get();
         if (!level)

@@ -23,15 +23,20 @@ TqLevelEntity* TqLevelResources::GetLevel(int id) const
         return nullptr;
     }
     const auto& list = m_levels.front().m_levels;
-    const size_t index = id < TqLevelLoader::FIXED_LEVELS
-                             ? static_cast<size_t>(std::max(id, 0) % TqLevelLoader::LEVELS_PER_MAP)
-                             : list.size() - 1;
+    const size_t index = IndexOf(id);
     if (index >= list.size() || !list[index]) {
         eng::Log::Error(owner + "m_levels[0].m_levels[" + std::to_string(index) + "] is missing (level id " +
                         std::to_string(id) + ")");
         return nullptr;
     }
     return list[index].Get();
+}
+
+size_t TqLevelResources::IndexOf(int id) const
+{
+    if (id < TqLevelLoader::FIXED_LEVELS)
+        return static_cast<size_t>(std::max(id, 0) % TqLevelLoader::LEVELS_PER_MAP);
+    return m_levels.empty() || m_levels.front().m_levels.empty() ? 0 : m_levels.front().m_levels.size() - 1;
 }
 
 int TqLevelResources::GetThemeID() { return UserData::GetCurrLevel() / TqLevelLoader::LEVELS_PER_MAP + 1; }

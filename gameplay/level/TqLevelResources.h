@@ -23,6 +23,8 @@ public:
     // The template for level id: element id modulo 15 of the first list below 45, its
     // last element from 45 on; none (logged) when the list lacks it.
     TqLevelEntity* GetLevel(int id) const;
+    // The element of the first list that GetLevel(id) reads.
+    size_t IndexOf(int id) const;
     // Current level index / 15 + 1.
     static int GetThemeID();
 

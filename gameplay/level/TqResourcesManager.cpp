@@ -26,6 +26,14 @@ const CharacterSkin* TqResourcesManager::GetCurrentCharacterInfo() const
         if (c.id == current)
             return &c;
     }
+    // -1 is "none chosen yet"; an id the table lacks comes from a damaged store: it is
+    // corrected once, so that the player wears what the screens show.
+    if (current != -1) {
+        eng::Log::Error("TqResourcesManager: stored " + std::string(UserData::CURR_CHARACTER) + " is " +
+                        std::to_string(current) + ", not a character of the game; using " +
+                        std::to_string(m_characters.front().id));
+        UserData::SetCurrCharacter(m_characters.front().id);
+    }
     return &m_characters.front();
 }
 

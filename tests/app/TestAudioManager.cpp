@@ -48,6 +48,7 @@ protected:
         std::filesystem::create_directory_symlink(std::filesystem::absolute(real / "Audio"), m_assets / "Audio");
         eng::SoundBank::Clear();
         eng::AudioSystem::Init(true);
+        eng::AudioSystem::Null()->SetRecording(true);
         eng::AudioListener::SetPause(false);
         PzAudioManager::SetVolumeFactor(1.0f);
     }
@@ -279,6 +280,7 @@ TEST_F(AudioManagerTest, InaudibleSoundIsSkippedWithoutSilencingItsSourceForLate
         SCOPED_TRACE(c.what);
         apptest::ResetRunState();
         eng::AudioSystem::Init(true);
+        eng::AudioSystem::Null()->SetRecording(true);
         SoundDesc quiet = Desc("Quiet", c.descVolume);
         quiet.clip = "Coins";
         PzAudioManager* p = MakePlayer(TenShots({quiet}));

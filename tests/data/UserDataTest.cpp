@@ -9,6 +9,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -77,7 +78,8 @@ TEST_F(UserDataTest, LevelIdsAreZeroPaddedToThreeDigits)
     const Case cases[] = {
         {0, "Level-001", "1"},     {8, "Level-009", "9"},        {44, "Level-045", "45"},
         {98, "Level-099", "99"},   {99, "Level-100", "100"},     {999, "Level-1000", "1000"},
-        {-1, "Level-000", "0"},    {-6, "Level--005", "-5"},     {INT_MAX, "Level-2147483648", "2147483648"},
+        // Out of range: kept at the nearest level there is.
+        {-1, "Level-001", "1"},    {-6, "Level-001", "1"},       {INT_MAX, "Level-1000000", "1000000"},
     };
     for (const auto& c : cases) {
         UserData::SetCurrLevel(c.level);
@@ -290,22 +292,78 @@ TEST_F(UserDataTest, OneTimeFlagsAndCounters)
 
 TEST_F(UserDataTest, ValuesOfTheWrongTypeReadAsTheDefault)
 {
-    Prefs::SetString("CURR_LEVEL", "12");
-    Prefs::SetString("DIAMOND_NUMBER", "500");
-    Prefs::SetString("CURR_CHARACTER", "4");
-    Prefs::SetString("SKINS_CURRENT", "x");
     Prefs::SetString("PZ_VIBRATE", "0");
     Prefs::SetString("CHARACTER_OWNED_4", "1");
     Prefs::SetString("LAST_5_RANDOM_LEVEL_1", "9");
     Prefs::SetInt("LAST_DAY", 20240309);
-    EXPECT_EQ(UserData::GetCurrLevel(), 0);
-    EXPECT_EQ(UserData::GetDiamonds(), 0);
-    EXPECT_EQ(UserData::GetCurrCharacter(), -1);
-    EXPECT_EQ(UserData::GetCurrentBottle(), 0);
     EXPECT_TRUE(UserData::IsVibrateOn());
     EXPECT_FALSE(UserData::IsCharacterOwned(4));
     EXPECT_EQ(UserData::GetLastRandomLevel(0), -1);
     EXPECT_EQ(UserData::GetLastDay(), "");
+}
+
+// Progress read from a damaged or hand-edited store: each value becomes the nearest one
+// the game can use, is written back, and is reported once.
+TEST_F(UserDataTest, AbsurdStoredProgressIsCorrectedWrittenBackAndLoggedOnce)
+{
+    const struct {
+        const char* key;
+        std::function<void()> store;
+        std::function<int()> read;
+        int expect;
+        const char* says; // in the one error line; nullptr: no line
+    } cases[] = {
+        {"CURR_LEVEL", [] { Prefs::SetInt("CURR_LEVEL", INT_MAX); }, UserData::GetCurrLevel, UserData::MAX_LEVEL,
+         "stored CURR_LEVEL is 2147483647; using 999999"},
+        {"CURR_LEVEL", [] { Prefs::SetInt("CURR_LEVEL", 1000000000); }, UserData::GetCurrLevel, UserData::MAX_LEVEL,
+         "is 1000000000; using 999999"},
+        {"CURR_LEVEL", [] { Prefs::SetInt("CURR_LEVEL", -5); }, UserData::GetCurrLevel, 0, "is -5; using 0"},
+        {"CURR_LEVEL", [] { Prefs::SetString("CURR_LEVEL", "12"); }, UserData::GetCurrLevel, 12, "is the text \"12\"; using 12"},
+        {"CURR_LEVEL", [] { Prefs::SetString("CURR_LEVEL", "twelve"); }, UserData::GetCurrLevel, 0,
+         "is the text \"twelve\", not a number; using 0"},
+        {"CURR_LEVEL", [] { Prefs::SetInt("CURR_LEVEL", 44); }, UserData::GetCurrLevel, 44, nullptr},
+        {"DIAMOND_NUMBER", [] { Prefs::SetInt("DIAMOND_NUMBER", -300); }, UserData::GetDiamonds, 0, "is -300; using 0"},
+        {"DIAMOND_NUMBER", [] { Prefs::SetString("DIAMOND_NUMBER", "500"); }, UserData::GetDiamonds, 500, "using 500"},
+        {"BEST_SCORE", [] { Prefs::SetInt("BEST_SCORE", -1); }, UserData::GetBestScore, 0, "is -1; using 0"},
+        {"PLAY_GAMES", [] { Prefs::SetInt("PLAY_GAMES", INT_MIN); }, UserData::GetPlayGamesTime, 0, "using 0"},
+        {"CONSECUTIVE_DAYS", [] { Prefs::SetInt("CONSECUTIVE_DAYS", 40); }, UserData::GetConsecutiveDays,
+         UserData::MAX_CONSECUTIVE_DAYS, "is 40; using 9"},
+        {"CURR_CHARACTER", [] { Prefs::SetInt("CURR_CHARACTER", -7); }, UserData::GetCurrCharacter, -1, "is -7; using -1"},
+        {"SKINS_CURRENT", [] { Prefs::SetInt("SKINS_CURRENT", 99); }, UserData::GetCurrentBottle, 11, "is 99; using 11"},
+        {"SKINS_CURRENT", [] { Prefs::SetString("SKINS_CURRENT", "x"); }, UserData::GetCurrentBottle, 0, "not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Prefs::DeleteAll();
+        UserData::ResetCaches();
+        c.store();
+        datatest::LogCapture log;
+        EXPECT_EQ(c.read(), c.expect);
+        EXPECT_EQ(c.read(), c.expect);
+        EXPECT_EQ(Prefs::GetInt(c.key, -123), c.expect) << "written back";
+        UserData::ResetCaches();
+        EXPECT_EQ(c.read(), c.expect);
+        if (c.says) {
+            ASSERT_EQ(log.Lines().size(), 1u) << "once, not on every read";
+            EXPECT_NE(log.Lines()[0].find(c.says), std::string::npos) << log.Lines()[0];
+        } else {
+            EXPECT_TRUE(log.Lines().empty());
+        }
+    }
+}
+
+TEST_F(UserDataTest, LevelAndDiamondArithmeticSaturates)
+{
+    UserData::SetCurrLevel(UserData::MAX_LEVEL);
+    UserData::NextLevel();
+    EXPECT_EQ(UserData::GetCurrLevel(), UserData::MAX_LEVEL);
+    EXPECT_EQ(UserData::GetID(), "1000000");
+    UserData::SetDiamonds(INT_MAX - 1);
+    UserData::AddDiamonds(1000);
+    EXPECT_EQ(UserData::GetDiamonds(), INT_MAX);
+    UserData::RemoveDiamonds(INT_MAX);
+    UserData::RemoveDiamonds(INT_MAX);
+    EXPECT_EQ(UserData::GetDiamonds(), 0);
 }
 
 TEST_F(UserDataTest, CachedValuesAreNotReadAgain)

@@ -37,6 +37,33 @@ TEST(LaunchOptions, RejectsBadArgumentsWithAMessage)
     }
 }
 
+TEST(LaunchOptions, NumbersOutOfRangeAndEmptyValuesSayWhat)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--frames", "4294967296"}, "--frames needs a whole number from 0 to 2147483647, got \"4294967296\""},
+        {{"--frames", "99999999999999999999999"}, "--frames needs a whole number from 0 to 2147483647"},
+        {{"--levels", "2147483648"}, "--levels needs a whole number from 1 to 2147483647"},
+        {{"--seed", "-1"}, "--seed needs a whole number from 0 to 4611686018427387904, got \"-1\""},
+        {{"--data-dir", ""}, "--data-dir needs a folder name, got an empty one"},
+        {{"--set", "a b=c"}, "--set: the key \"a b\" has a space or control character; write KEY=VALUE"},
+        {{"--set", "save.passphrase\t=secret"}, "the key \"save.passphrase\t\""},
+    };
+    for (const auto& c : cases) {
+        LaunchOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseLaunchOptions(c.args, o, error)) << c.says;
+        EXPECT_EQ(error.find("secret"), std::string::npos) << "a value is never shown";
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseLaunchOptions({"--frames", "2147483647", "--levels", "2147483647"}, o, error)) << error;
+    EXPECT_EQ(o.frames, 2147483647);
+}
+
 } // namespace
 
 namespace {

@@ -482,6 +482,7 @@ protected:
         ObjectsTest::SetUp();
         eng::SoundBank::Clear();
         eng::AudioSystem::Init(true);
+        eng::AudioSystem::Null()->SetRecording(true);
         eng::GameObject* tpl = eng::LoadTemplate("Audio/AudioManager");
         ASSERT_NE(tpl, nullptr);
         eng::Instantiate(*tpl);

@@ -213,9 +213,14 @@ TEST_F(LevelFixture, LoaderInstantiatesTheChosenLevelAndSkipsABrokenTemplate)
     resources->m_levels[0].m_levels = {broken->GetComponent<TqLevelEntity>()};
     EXPECT_EQ(TqLevelLoader::InstantiateLevel(*resources, 30), nullptr);
     EXPECT_TRUE(Logged("no playable level for id 30"));
-    // A list too short for the id is named with the missing element.
+    // A list too short for the id tries its last element.
     EXPECT_EQ(TqLevelLoader::InstantiateLevel(*resources, 4), nullptr);
-    EXPECT_TRUE(Logged("m_levels[0].m_levels[4] is missing (level id 4)")) << Errors();
+    EXPECT_TRUE(Logged("no playable level for id 4")) << Errors();
+    // An entry whose file could not be loaded at all is empty: the next one stands in.
+    resources->m_levels[0].m_levels = {{}, good->GetComponent<TqLevelEntity>()};
+    level = TqLevelLoader::InstantiateLevel(*resources, 0);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->gameObject().name(), "Level8(Clone)");
 }
 
 TEST_F(LevelFixture, LoaderSceneHandsItsLevelOverAndLoadsTheGameScene)

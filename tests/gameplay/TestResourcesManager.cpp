@@ -103,6 +103,8 @@ TEST_F(ResourcesTableTest, CurrentCharacterFallsBackToTheFirstRecord)
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->id, c.id) << c.stored;
     }
+    // The id the table lacks was a damaged store: corrected and written back.
+    EXPECT_EQ(UserData::GetCurrCharacter(), 0);
 }
 
 TEST_F(ResourcesTableTest, IconsAndGiftsByIdStayInsideTheLists)

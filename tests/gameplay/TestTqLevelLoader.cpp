@@ -128,9 +128,10 @@ TEST_F(LevelLoaderTest, DrawSkipsTheFiveMostRecentLevelsOfTheRotatedList)
 
 TEST_F(LevelLoaderTest, DamagedStoredValuesAreReportedAndReplaced)
 {
-    SetLevel(-3);
+    eng::Prefs::SetInt(UserData::CURR_LEVEL, -3); // as a damaged store holds it
+    UserData::ResetCaches();
     EXPECT_EQ(TqLevelLoader::GetLoadLevelScene(), "IngameFirstLevelScene");
-    EXPECT_TRUE(Logged("stored CURR_LEVEL is -3"));
+    EXPECT_TRUE(Logged("stored CURR_LEVEL is -3; using 0"));
 
     SetLevel(60);
     for (int bad : {7, 45, -5}) {

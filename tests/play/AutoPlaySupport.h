@@ -102,7 +102,7 @@ protected:
     // Runs with the bot until `levels` level ends or maxFrames.
     AutoPlayer* Play(float missRate, int levels, uint64_t seed = 1, int maxFrames = 9000)
     {
-        m_report = std::make_unique<RunReport>(nullptr);
+        m_report = std::make_unique<RunReport>(nullptr, true);
         AutoPlayer* bot = AutoPlayer::Create(missRate, seed);
         for (int i = 0; i < maxFrames && m_report->LevelEnds() < levels; ++i) {
             m_report->Frame(1.0f / 60.0f);

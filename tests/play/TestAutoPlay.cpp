@@ -111,7 +111,7 @@ TEST_F(AutoPlayTest, FreshInstallEndsTheTutorialWithItsControl)
 TEST_F(AutoPlayTest, AQuickTapOnTheTutorialControlIsNoAimStop)
 {
     Boot(false);
-    m_report = std::make_unique<RunReport>(nullptr);
+    m_report = std::make_unique<RunReport>(nullptr, true);
     int handShows = 0;
     bool handWasShown = false;
     int pressFrame = -1;

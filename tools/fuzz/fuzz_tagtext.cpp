@@ -1,15 +1,7 @@
 // libFuzzer target for the tag text parser: any bytes must parse or fail
 // in bounded time, without a crash, a read past the end or undefined behaviour.
-//
-// Not built by default. With clang:
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-//         -DCMAKE_BUILD_TYPE=Debug && cmake --build build-fuzz --target fuzz_tagtext
-//   build-fuzz/tools/fuzz/fuzz_tagtext -max_len=4096 -timeout=2 CORPUS_DIR
-// or by hand, without CMake:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -DGLM_FORCE_LEFT_HANDED \
-//       tools/fuzz/fuzz_tagtext.cpp text/Tag*.cpp engine/core/Log.cpp engine/core/Resources.cpp \
-//       -o fuzz_tagtext
-// The deterministic stand-in that CI runs is tests/text/TagRobustnessTest.cpp.
+// Built by `make fuzz` (see CMakeLists.txt here); tests/text/TagRobustnessTest.cpp is
+// the deterministic companion, and FuzzCorpus.tagtext replays the seeds.
 #include "engine/core/Log.h"
 #include "text/TagFile.h"
 

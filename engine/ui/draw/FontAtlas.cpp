@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/draw/FontCheck.h"
 
 #include <stb/stb_truetype.h>
 
@@ -19,6 +20,14 @@ constexpr int ASCII_COUNT = LAST_ASCII - FIRST_ASCII + 1;
 constexpr uint32_t REPLACEMENT = '?';
 
 bool IsAscii(uint32_t c) { return c >= FIRST_ASCII && c <= LAST_ASCII; }
+
+// The font's map may name glyphs the font does not have; the metrics lookup would read
+// past its table for those, so they count as missing (0).
+int GlyphIndex(const stbtt_fontinfo& info, uint32_t codepoint)
+{
+    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    return index < info.numGlyphs ? index : 0;
+}
 } // namespace
 
 struct FontAtlas::Font {
@@ -64,14 +73,23 @@ bool FontAtlas::Load(const std::vector<std::string>& paths, std::string& error)
             error += (error.empty() ? "" : "; ") + ("\"" + path + "\": cannot be read");
             continue;
         }
+        const FontCheckResult check = CheckTrueType(*bytes);
+        if (!check.ok) {
+            error += (error.empty() ? "" : "; ") + ("\"" + path + "\": " + check.error);
+            continue;
+        }
         auto font = std::make_unique<Font>();
         font->bytes = std::move(*bytes);
         const auto* data = reinterpret_cast<const unsigned char*>(font->bytes.data());
-        const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-        if (offset < 0 || !stbtt_InitFont(&font->info, data, offset)) {
+        if (!stbtt_InitFont(&font->info, data, 0)) {
             error += (error.empty() ? "" : "; ") + ("\"" + path + "\": not a TrueType font");
             continue;
         }
+        // Kerning tables that failed the check are left unread.
+        if (!check.kernUsable)
+            font->info.kern = 0;
+        if (!check.gposUsable)
+            font->info.gpos = 0;
         m_font = std::move(font);
         m_path = path;
         break;
@@ -141,9 +159,9 @@ bool FontAtlas::Place(int w, int h, glm::ivec2& at)
 bool FontAtlas::Bake(uint32_t codepoint, FontGlyph& glyph)
 {
     const stbtt_fontinfo& info = m_font->info;
-    int glyphIndex = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    int glyphIndex = GlyphIndex(info, codepoint);
     if (glyphIndex == 0 && codepoint != REPLACEMENT)
-        glyphIndex = stbtt_FindGlyphIndex(&info, static_cast<int>(REPLACEMENT));
+        glyphIndex = GlyphIndex(info, REPLACEMENT);
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, glyphIndex, &advance, &bearing);
     glyph.advance = static_cast<float>(advance) * m_emScale;
@@ -204,9 +222,9 @@ float FontAtlas::AdvanceOf(uint32_t codepoint) const
 {
     if (codepoint < m_latin.size() && m_latin[codepoint].stamp != 0)
         return m_latin[codepoint].advance;
-    int glyphIndex = stbtt_FindGlyphIndex(&m_font->info, static_cast<int>(codepoint));
+    int glyphIndex = GlyphIndex(m_font->info, codepoint);
     if (glyphIndex == 0)
-        glyphIndex = stbtt_FindGlyphIndex(&m_font->info, static_cast<int>(REPLACEMENT));
+        glyphIndex = GlyphIndex(m_font->info, REPLACEMENT);
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&m_font->info, glyphIndex, &advance, &bearing);
     return static_cast<float>(advance) * m_emScale;

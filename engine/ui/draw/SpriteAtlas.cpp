@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/SpriteCatalog.h"
+#include "engine/ui/draw/ImageCheck.h"
 #include "engine/ui/draw/SpriteFile.h"
 
 #include <stb/stb_image.h>
@@ -109,6 +110,13 @@ bool LoadIcon(const std::string& path, glm::ivec2 size, std::vector<uint8_t>& ou
     int w = 0;
     int h = 0;
     int channels = 0;
+    // Read the header first: a damaged file must not make the decoder allocate for
+    // a size the icon slot cannot take.
+    if (bytes->size() > (64u << 20) || !CheckPng(*bytes).empty() ||
+        !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &w, &h,
+                               &channels) ||
+        w != size.x || h != size.y)
+        return false;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &w, &h,
                                           &channels, 4);
     if (!data)

@@ -1,5 +1,6 @@
 #include "engine/ui/draw/SpriteFile.h"
 
+#include "engine/core/Json.h"
 #include "engine/ui/RichTextParser.h"
 
 #include <nlohmann/json.hpp>
@@ -323,10 +324,8 @@ SpriteFile::Result SpriteFile::Parse(std::string_view text, const std::string& l
 {
     Result result;
     json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        result.errors.push_back(label + ": not valid JSON (byte " + std::to_string(e.byte) + ")");
+    if (std::string error; !eng::ParseJson(text, root, error)) {
+        result.errors.push_back(label + ": not valid JSON (" + error + ")");
         return result;
     }
     if (!root.is_object() || !root.contains("sprites") || !root["sprites"].is_array()) {

@@ -63,7 +63,7 @@ struct BrokenClip {
 TEST_F(AnimTest, BrokenClipFilesGiveOneMessageNamingFileAndField)
 {
     const BrokenClip cases[] = {
-        {"{ not json", "anims/broken.json: not valid JSON"},
+        {"{ not json", "anims/broken.json: not valid JSON (line 1, column 4: syntax error while parsing object key - invalid literal)"},
         {"[1, 2]", "anims/broken.json: expected an object at the top, got an array"},
         {R"({ "loop": 1 })", "anims/broken.json: loop: expected true or false, got a number"},
         {R"({ "lenght": 1 })", "anims/broken.json: lenght: unknown field"},
@@ -80,6 +80,12 @@ TEST_F(AnimTest, BrokenClipFilesGiveOneMessageNamingFileAndField)
         {R"({ "curves": [ { "name": "alpha", "keys": [[0, "x"]] } ] })",
          "anims/broken.json: curves[0].keys[0]: expected [time, value]"},
         {R"({ "length": -1 })", "anims/broken.json: length: must not be negative"},
+        {R"({ "length": 1e400 })", "anims/broken.json: not valid JSON (line 1, column 17: a number out of range)"},
+        {R"({ "tracks": [ { "path": "Hips", "position": [[0, 0, 5e38, 0]] } ] })",
+         "anims/broken.json: not valid JSON (line 1, column 57: a number out of range)"},
+        {"{ \"tracks\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+         "anims/broken.json: not valid JSON (line 1, column 140: nested deeper than 128 levels)"},
+        {R"({ "tracks": [ { "path": "Hips", "position": [[0, 0, )", "anims/broken.json: not valid JSON (line 1, column 53: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal)"},
     };
     for (const BrokenClip& c : cases) {
         SCOPED_TRACE(c.text);

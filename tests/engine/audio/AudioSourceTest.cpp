@@ -19,6 +19,7 @@ protected:
     {
         AudioTest::SetUp();
         AudioSystem::Init(true);
+        AudioSystem::Null()->SetRecording(true);
         m_object = GameObject::Create("Speaker");
         m_source = m_object->AddComponent<AudioSource>();
     }
@@ -253,7 +254,19 @@ TEST_F(SourceTest, ShutdownEndsWaitingPlaysAndALaterPlayStillWorks)
     m_source->Play(); // no Init: a null back end appears rather than a crash
     EXPECT_TRUE(m_source->isPlaying());
     ASSERT_NE(AudioSystem::Null(), nullptr);
-    EXPECT_EQ(AudioSystem::Null()->record().size(), 1u);
+    EXPECT_EQ(AudioSystem::Null()->activeCount(), 1u);
+}
+
+TEST_F(SourceTest, TheNullBackendKeepsNoHistoryUnlessAsked)
+{
+    AudioSystem::Null()->SetRecording(false);
+    m_source->SetClip(Tone("Beep", 0.05f));
+    for (int i = 0; i < 50; ++i) {
+        m_source->Play();
+        Engine::RunFrames(5, 1.0f / 60);
+    }
+    EXPECT_TRUE(AudioSystem::Null()->record().empty());
+    EXPECT_LE(AudioSystem::Null()->activeCount(), 1u) << "ended plays are forgotten";
 }
 
 } // namespace

@@ -97,6 +97,7 @@ TEST_F(OpenALTest, AFailedDeviceMeansSilentModeAndOneLogLine)
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_THAT(m_log[0], HasSubstr("audio: cannot open sound device \"No Such Sound Card\"; running silent"));
     ASSERT_NE(AudioSystem::Null(), nullptr);
+    AudioSystem::Null()->SetRecording(true);
     GameObject* go = GameObject::Create("Speaker");
     auto* source = go->AddComponent<AudioSource>();
     source->SetClipName("Coins");

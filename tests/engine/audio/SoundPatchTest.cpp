@@ -16,8 +16,12 @@ struct BrokenCase {
 };
 
 const BrokenCase BROKEN[] = {
-    {R"({"voices": [{"wave": "sine",}]})", "line 1, column 29: invalid JSON"},
-    {"{\n  \"gain\": 0.5\n  \"voices\": []\n}", "line 3, column"},
+    {R"({"voices": [{"wave": "sine",}]})", "invalid JSON (line 1, column 29: "},
+    {R"({"gain": 1e400, "voices": [{"wave": "sine"}]})", "invalid JSON (line 1, column 14: a number out of range)"},
+    {R"({"voices": [{"wave": "sine", "freq": 1e39}]})", "invalid JSON (line 1, column 42: a number out of range)"},
+    {R"({"voices": [{"wave": "sine", "freq": )", "invalid JSON (line 1, column 38: "},
+    {R"({"seed": 99999999999999999999999, "voices": [{"wave": "sine"}]})", "seed: expected a whole number"},
+    {"{\n  \"gain\": 0.5\n  \"voices\": []\n}", "invalid JSON (line 3, column"},
     {R"([1, 2])", "(top level): expected an object"},
     {R"({"gain": 0.5})", "voices: missing"},
     {R"({"voices": []})", "voices: expected a list of 1 to 64 voices"},

@@ -394,6 +394,58 @@ TEST_F(PrefsTest, CompanionWithoutItsStoreIsMovedAsideNotDeleted)
     EXPECT_FALSE(log.Find(LogLevel::Error, {StorePath().string(), "wal"}).empty());
 }
 
+TEST_F(PrefsTest, WhatAFirstStartCutShortLeavesIsAFreshInstall)
+{
+    const std::string walHeader("\x37\x7f\x06\x82\x00\x2d\xe2\x18\x00\x00\x10\x00\x00\x00\x00\x00"
+                                "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+                                32);
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> files;
+    } cases[] = {
+        {"empty store, empty WAL and index", {{"", ""}, {"-wal", ""}, {"-shm", std::string(32768, '\0')}}},
+        {"empty store, WAL header only", {{"", ""}, {"-wal", walHeader}}},
+        {"no store, rollback journal", {{"-journal", std::string(512, '\0')}}},
+    };
+    for (const auto& c : cases) {
+        Prefs::Close();
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            fs::remove_all(entry.path());
+        for (const auto& [suffix, bytes] : c.files)
+            WriteBytes(StorePath().string() + suffix, bytes);
+        LogCapture log;
+        ASSERT_TRUE(Prefs::Open(m_dir.string())) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u) << c.name;
+        EXPECT_FALSE(log.Find(LogLevel::Info, {"cut short", "fresh store"}).empty()) << c.name;
+        EXPECT_TRUE(MovedAside().empty()) << c.name;
+        Prefs::SetInt("CURR_LEVEL", 4);
+        Prefs::Close();
+        ASSERT_TRUE(Prefs::Open(m_dir.string()));
+        EXPECT_EQ(Prefs::GetInt("CURR_LEVEL"), 4) << c.name;
+    }
+}
+
+TEST_F(PrefsTest, ReadOnlyStoreIsPlayedFromWithChangesInMemory)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_TRUE(Prefs::Open(m_dir.string()));
+    Prefs::SetInt("CURR_LEVEL", 17);
+    Prefs::SetString("LAST_DAY", "20240302");
+    Prefs::Close();
+    fs::permissions(StorePath(), fs::perms::owner_read);
+    LogCapture log;
+    EXPECT_FALSE(Prefs::Open(m_dir.string()));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_FALSE(log.Find(LogLevel::Warning, {StorePath().string(), "cannot be written", "kept in memory"}).empty());
+    EXPECT_EQ(Prefs::GetInt("CURR_LEVEL"), 17) << "the progress is read";
+    EXPECT_EQ(Prefs::GetString("LAST_DAY"), "20240302");
+    Prefs::SetInt("CURR_LEVEL", 18);
+    Prefs::CommitIfDirty();
+    EXPECT_EQ(Prefs::GetInt("CURR_LEVEL"), 18);
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(PrefsTest, UnusableFolderLeavesTheStoreInMemory)
 {
     const fs::path blocker = m_dir / "not-a-folder";

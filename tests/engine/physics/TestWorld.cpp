@@ -226,7 +226,8 @@ TEST_F(SettingsTest, BrokenSettingsFilesChangeNothingAndSayWhere)
         {R"({"ignoreCollisions": [["Player"]]})", "ignoreCollisions[0]"},
         {R"({"gravity": [0, "down", 0]})", "gravity[1]"},
         {R"({"gravity": [0, -9.81, 0], "colour": 1})", "colour"},
-        {R"({"layers": [)", "not valid JSON"},
+        {R"({"layers": [)", "not valid JSON: line 1, column 13: syntax error"},
+        {R"({"gravity": [0, -1e400, 0]})", "not valid JSON: line 1, column 22: a number out of range"},
         {R"([1, 2])", "must be an object"},
     };
     const int player = Layers::NameToLayer("Player");

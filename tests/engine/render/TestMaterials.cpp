@@ -48,6 +48,9 @@ TEST_F(RenderTest, BrokenOrMissingMaterialsFallBackToMagentaWithOneError)
         {"f", R"({"gloss": 3})", "\"gloss\": expected a number from 0 to 1"},
         {"g", R"({"colour": "#12345"})", "\"colour\""},
         {"h", R"({"colour": "#fff" )", "not valid JSON"},
+        {"i", R"({"gloss": 1e400})", "a number out of range"},
+        {"j", R"({"colour": [1, 1, 1e39]})", "a number out of range"},
+        {"k", R"({"renderQueue": 4294967297})", "renderQueue"},
     };
     for (const Case& c : cases)
         WriteAsset(std::string("materials/") + c.name + ".json", c.text);

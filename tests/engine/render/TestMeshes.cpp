@@ -228,6 +228,13 @@ TEST_F(RenderTest, BrokenMeshDataIsReportedOnceWithFileAndField)
         {"meshes/c.json", R"({"shape": "box", "segments": 2.5})", "\"segments\": expected a whole number"},
         {"meshes/d.json", R"({"shape": "box", )", "not valid JSON"},
         {"meshes/e.json", R"({"shape": "cone", "radius": -1})", "\"radius\" must be a number above 0"},
+        // Damaged copies: numbers out of range, nesting, a cut.
+        {"meshes/f.json", R"({"shape": "cone", "radius": 1e400})", "line 1, column 33: a number out of range"},
+        {"meshes/g.json", R"({"shape": "cone", "radius": 1e39})", "a number out of range"},
+        {"meshes/h.json", R"({"shape": "box", "segments": 4294967297})", "\"segments\": expected a whole number"},
+        {"meshes/i.json", R"({"shape": "cylinder", "segments": 2000000000})", "\"segments\""},
+        {"meshes/j.json", R"({"shape": "lathe", "profile": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}}})", "nested deeper than 128 levels"},
+        {"meshes/k.json", R"({"shape": "lathe", "profile": [[0.1, 0], [0.2)", "unexpected end of input"},
     };
     for (const Case& c : cases)
         WriteAsset(c.file, c.text);

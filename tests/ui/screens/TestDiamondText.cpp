@@ -29,6 +29,7 @@ protected:
         ScreensTest::SetUp();
         SoundBank::Clear();
         AudioSystem::Init(true);
+        AudioSystem::Null()->SetRecording(true);
         AudioListener::SetPause(false);
         GameObject* player = LoadTemplate("Audio/AudioManager");
         ASSERT_NE(player, nullptr);
