@@ -415,13 +415,15 @@ void TestAdNetwork::RunDueJobs(std::unique_lock<std::mutex>& lock)
 
 void TestAdNetwork::DrainMainThread()
 {
-    std::deque<std::function<void()>> queue;
+    // Two buffers taking turns, so that a frame with nothing due allocates nothing; what
+    // the events post meanwhile waits for the next drain.
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        queue.swap(m_mainQueue);
+        m_draining.swap(m_mainQueue);
     }
-    for (auto& fn : queue)
+    for (auto& fn : m_draining)
         fn();
+    m_draining.clear();
 }
 
 } // namespace eng

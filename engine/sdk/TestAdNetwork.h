@@ -15,14 +15,14 @@
 #include "engine/core/Ref.h"
 #include "engine/sdk/MobileAds.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace eng {
 
@@ -99,7 +99,8 @@ private:
     uint64_t m_tickDone = 0;   // frames the server has finished
     bool m_stop = false;
     std::thread m_server;
-    std::deque<std::function<void()>> m_mainQueue;
+    std::vector<std::function<void()>> m_mainQueue;
+    std::vector<std::function<void()>> m_draining; // main thread only
     std::function<void(AppState)> m_appStateListener;
     RequestConfiguration m_requestConfiguration;
     bool m_registered = false;

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -73,6 +74,9 @@ protected:
     void SetUp() override
     {
         LevelPlayTest::SetUp();
+        // The test ads load at once, during the boot: an ad arriving is an event of its
+        // own (the network's thread builds it), not a steady frame.
+        eng::Settings::Set("ads.test.load_seconds", "0");
         // Sounds through the sound library (on the test environment's null device), as a
         // windowed game plays them: the silent back end keeps every play for tests.
         eng::AudioSystem::Init(false);

@@ -34,6 +34,7 @@ TEST_F(SourceTest, HeadlessInitUsesTheNullBackendAndMakesEachSoundWhenFirstPlaye
     EXPECT_STREQ(AudioSystem::Backend().Name(), "null");
     SoundBank::Clear();
     AudioSystem::Init(true);
+    AudioSystem::Null()->SetRecording(true);
     EXPECT_EQ(SoundBank::SynthesisedCount(), 0) << "a silent start-up synthesises nothing";
     EXPECT_TRUE(SoundBank::Has("Coins"));
     EXPECT_FALSE(SoundBank::Has("NoSuchSound"));
