@@ -5,6 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "services/analytics/Analytics.h"
 #include "text/theLocalizer.h"
 #include "ui/UIHandler.h"
 
@@ -33,8 +34,10 @@ void PzGameLoader::Awake()
     theLocalizer::Initialize();
     // The analytics client starts at most once per run, however often the loading
     // scene is entered.
-    if (!GA_hasInitializeBeenCalled)
+    if (!GA_hasInitializeBeenCalled) {
+        Analytics::Initialize();
         GA_hasInitializeBeenCalled = true;
+    }
     theLocalizer::Initialize();
     // The page manager persists: a loader entered again finds it and makes no second one.
     if (!UIHandler::I()) {

@@ -15,6 +15,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/net/Web.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/FrameClock.h"
 #include "engine/platform/Platform.h"
@@ -32,6 +33,7 @@
 #include "game/RunReport.h"
 #include "game/ShotMoment.h"
 #include "game/TapScript.h"
+#include "services/analytics/Analytics.h"
 #include "ui/FadeOutScreen.h"
 
 #include <cstdio>
@@ -124,6 +126,9 @@ int main(int argc, char** argv)
         eng::Prefs::Close();
         return 2;
     }
+    // Headless runs never reach the network: their requests fail at once.
+    eng::WebRequests::InstallForRun(options.headless);
+    eng::Engine::AddSystem(&eng::WebRequests::PumpSystem());
     eng::Physics::LoadSettings(); // layer names must be known before scenes load
     eng::AudioSystem::Init(options.headless);
 
@@ -231,6 +236,7 @@ int main(int argc, char** argv)
         if (eng::ScreenCapture::writtenCount() == 0)
             status = 1;
     }
+    Pz::Analytics::Shutdown(); // the session's end waits in the queue for the next run
     eng::Prefs::Save();
     if (reported)
         report.Summary();
@@ -244,6 +250,7 @@ int main(int argc, char** argv)
     Pz::SplashGoneDetector::readScreenPixel = nullptr;
     platform.Shutdown();
     eng::AudioSystem::Shutdown();
+    eng::WebRequests::Install(nullptr);
     eng::Prefs::Close();
     return status;
 }

@@ -38,6 +38,7 @@
 #include "gameplay/level/TqLevelSlider.h"
 #include "gameplay/level/TqLvlPlayerMarker.h"
 #include "gameplay/level/TqResourcesManager.h"
+#include "services/analytics/Analytics.h"
 #include "gameplay/objects/TqBottle.h"
 #include "gameplay/objects/TqBottleWaterEffects.h"
 #include "gameplay/objects/TqObjView.h"
@@ -647,6 +648,7 @@ void TqLevelManager::OnGameStart()
     m_firstObject = true;
     if (UIHandler* pages = UIHandler::I())
         pages->HideAllMenus();
+    Pz::Analytics::NewProgressionEvent(Pz::ProgressionStatus::Start, UserData::GetCurrLevelID());
     m_gemsBefore = UserData::GetDiamonds();
     m_playedTimer = 0.0f;
 
@@ -1072,6 +1074,7 @@ void TqLevelManager::Lose(bool playLoseAnim)
     if (m_isFinished || m_hitCap)
         return;
     m_uiShown = false;
+    Pz::Analytics::NewProgressionEvent(Pz::ProgressionStatus::Fail, UserData::GetCurrLevelID());
     TqPlayer* player = m_player.Get();
     if (playLoseAnim && player)
         player->OnAction(m_hurtAnim ? TqPlayer::HURT : TqPlayer::LOSE);
@@ -1188,6 +1191,7 @@ void TqLevelManager::Win()
     if (m_isFinished)
         return;
     m_uiShown = false;
+    Pz::Analytics::NewProgressionEvent(Pz::ProgressionStatus::Complete, UserData::GetCurrLevelID());
     UserData::SetBestScore(m_score);
     UserData::Vibrate();
     TqPlayer* player = m_player.Get();

@@ -1,0 +1,71 @@
+#include "engine/net/Web.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+#include "engine/net/CurlWebBackend.h"
+#include "engine/net/NullWebBackend.h"
+
+namespace eng {
+namespace {
+
+std::unique_ptr<WebBackend>& Installed()
+{
+    static std::unique_ptr<WebBackend> backend = std::make_unique<NullWebBackend>();
+    return backend;
+}
+
+class PumpSystemImpl : public EngineSystem {
+public:
+    void BeginFrame() override { WebRequests::Pump(); }
+};
+
+} // namespace
+
+void WebRequests::Install(std::unique_ptr<WebBackend> backend)
+{
+    Installed() = backend ? std::move(backend) : std::make_unique<NullWebBackend>();
+}
+
+void WebRequests::InstallDefault(bool networked)
+{
+    if (networked)
+        Install(std::make_unique<CurlWebBackend>());
+    else
+        Install(std::make_unique<NullWebBackend>());
+}
+
+void WebRequests::InstallForRun(bool headless)
+{
+    if (!headless) {
+        InstallDefault(true);
+        return;
+    }
+    auto null = std::make_unique<NullWebBackend>();
+    const std::string server = Settings::GetString("net.test_server");
+    if (!server.empty()) {
+        // Only this machine's loopback: a headless run never reaches the network.
+        if (server.rfind("https://127.0.0.1:", 0) == 0 || server.rfind("https://[::1]:", 0) == 0)
+            null->AllowServer(server, std::make_unique<CurlWebBackend>(Settings::GetString("net.test_ca_file")));
+        else
+            Log::Error("net.test_server \"" + server + "\" is not an https address on 127.0.0.1 or [::1]; ignored");
+    }
+    Install(std::move(null));
+}
+
+WebBackend& WebRequests::Backend() { return *Installed(); }
+WebRequestId WebRequests::Send(WebRequest request, WebCallback callback)
+{
+    return Installed()->Send(std::move(request), std::move(callback));
+}
+void WebRequests::Cancel(WebRequestId id) { Installed()->Cancel(id); }
+void WebRequests::Pump() { Installed()->Pump(); }
+size_t WebRequests::PendingCount() { return Installed()->PendingCount(); }
+
+EngineSystem& WebRequests::PumpSystem()
+{
+    static PumpSystemImpl system;
+    return system;
+}
+
+} // namespace eng

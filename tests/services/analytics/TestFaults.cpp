@@ -1,0 +1,136 @@
+// Every way the service can fail: the game goes on, events stay queued, the client
+// retries with back-off, each kind of failure is logged once, and once the service
+// answers properly the queue drains.
+#include "tests/services/analytics/AnalyticsTestSupport.h"
+
+using namespace analyticstest;
+
+TEST_F(AnalyticsTest, EachFailingAnswerKeepsTheEventsAndIsLoggedOnce)
+{
+    struct Case {
+        const char* what;
+        CollectorMode mode;
+    };
+    const Case cases[] = {
+        {"500", CollectorMode::Fail500},      {"not JSON", CollectorMode::Garbage},
+        {"truncated", CollectorMode::Truncated}, {"huge", CollectorMode::Huge},
+        {"slow", CollectorMode::Stall},       {"redirect elsewhere", CollectorMode::Redirect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        LoopbackCollector collector;
+        ASSERT_TRUE(collector.Start());
+        collector.SetMode(c.mode);
+        auto web = WebTo(&collector);
+        Pz::AnalyticsConfig config = TestConfig(collector.Origin(), m_dir, web.get());
+        config.requestTimeoutSeconds = 0.3f;
+        Pz::AnalyticsClient client(config);
+        client.AddProgressionEvent(Pz::ProgressionStatus::Start, "Level-001");
+        // Several tries, each failing the same way.
+        PumpUntil(client, *web, [&] { return collector.Requests("init") >= 3; });
+        EXPECT_GE(collector.Requests("init"), 3);
+        EXPECT_EQ(client.QueuedCount(), 2u);
+        EXPECT_FALSE(client.IsRemoteConfigsReady());
+        EXPECT_EQ(LogLines("analytics: init failed"), 1);
+
+        collector.ReleaseStalled();
+        collector.SetMode(CollectorMode::Normal);
+        ASSERT_TRUE(PumpUntil(client, *web, [&] { return client.QueuedCount() == 0; }));
+        EXPECT_EQ(CountEvents(collector.Events(), "progression", "Start:Level-001"), 1);
+        EXPECT_TRUE(collector.Problems().empty());
+        EXPECT_TRUE(client.IsRemoteConfigsReady());
+    }
+}
+
+TEST_F(AnalyticsTest, AFailedBatchStaysQueuedAndGoesOutOnceTheServiceRecovers)
+{
+    LoopbackCollector collector;
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsClient client(TestConfig(collector.Origin(), m_dir, web.get()));
+    ASSERT_TRUE(PumpUntil(client, *web, [&] { return client.IsRemoteConfigsReady() && client.QueuedCount() == 0; }));
+    collector.SetMode(CollectorMode::Truncated); // the answer to the batch breaks off
+    client.AddProgressionEvent(Pz::ProgressionStatus::Start, "Level-002");
+    PumpUntil(client, *web, [&] { return collector.Requests("events") >= 4; });
+    EXPECT_EQ(client.QueuedCount(), 1u);
+    collector.SetMode(CollectorMode::Normal);
+    ASSERT_TRUE(PumpUntil(client, *web, [&] { return client.QueuedCount() == 0; }));
+    EXPECT_EQ(CountEvents(collector.Events(), "progression", "Start:Level-002"), 1);
+}
+
+TEST_F(AnalyticsTest, NoNetworkARefusedCertificateOrWrongKeysSendNothingAndKeepEverything)
+{
+    LoopbackCollector otherHost(LoopbackCollector::SANDBOX_GAME_KEY, LoopbackCollector::SANDBOX_SECRET_KEY,
+                                "collector.invalid");
+    ASSERT_TRUE(otherHost.Start());
+    LoopbackCollector otherSecret(LoopbackCollector::SANDBOX_GAME_KEY, std::string(40, '7'));
+    ASSERT_TRUE(otherSecret.Start());
+    struct Case {
+        const char* what;
+        LoopbackCollector* server; // the one the back end reaches, or none
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no network", nullptr, "init failed: offline"},
+        {"certificate for another host", &otherHost, "init failed: TLS failed"},
+        {"wrong secret", &otherSecret, "init failed: refused (HTTP 401)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        auto web = WebTo(c.server);
+        const std::string host = c.server ? c.server->Origin() : "https://127.0.0.1:1";
+        Pz::AnalyticsClient client(TestConfig(host, m_dir, web.get()));
+        client.AddProgressionEvent(Pz::ProgressionStatus::Fail, "Level-004");
+        PumpUntil(client, *web, [] { return false; }, 0.4);
+        EXPECT_GE(client.QueuedCount(), 2u);
+        EXPECT_FALSE(client.IsRemoteConfigsReady());
+        EXPECT_EQ(LogLines(c.logged), 1);
+        client.Shutdown();
+    }
+    EXPECT_EQ(otherHost.Requests("init"), 0); // refused before any request
+    EXPECT_TRUE(otherHost.Events().empty());
+    EXPECT_TRUE(otherSecret.Events().empty());
+}
+
+TEST_F(AnalyticsTest, MalformedKeysOrAPlainHttpHostKeepTheClientLocal)
+{
+    eng::NullWebBackend web;
+    struct Case {
+        const char* what;
+        std::string host, gameKey, secret;
+    };
+    const Case cases[] = {
+        {"short game key", "https://127.0.0.1:1", "abc", LoopbackCollector::SANDBOX_SECRET_KEY},
+        {"secret with symbols", "https://127.0.0.1:1", LoopbackCollector::SANDBOX_GAME_KEY, std::string(39, 'a') + "/"},
+        {"http host", "http://127.0.0.1:1", LoopbackCollector::SANDBOX_GAME_KEY, LoopbackCollector::SANDBOX_SECRET_KEY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pz::AnalyticsConfig config = TestConfig(c.host, m_dir, &web);
+        config.gameKey = c.gameKey;
+        config.secretKey = c.secret;
+        Pz::AnalyticsClient client(config);
+        client.Update();
+        EXPECT_FALSE(client.sending());
+        EXPECT_EQ(web.PendingCount(), 0u);
+    }
+}
+
+TEST_F(AnalyticsTest, ACollectionSwitchedOffByTheServiceSendsNoEvents)
+{
+    LoopbackCollector collector;
+    collector.SetEnabled(false);
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsClient client(TestConfig(collector.Origin(), m_dir, web.get()));
+    client.AddProgressionEvent(Pz::ProgressionStatus::Start, "Level-001");
+    PumpUntil(client, *web, [] { return false; }, 0.3);
+    EXPECT_FALSE(client.enabled());
+    EXPECT_EQ(collector.Requests("init"), 1);
+    EXPECT_EQ(collector.Requests("events"), 0);
+    EXPECT_EQ(client.QueuedCount(), 2u);
+}
