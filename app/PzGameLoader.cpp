@@ -6,6 +6,8 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "services/analytics/Analytics.h"
+#include "services/PzCrossPromotionHandler.h"
+#include "services/PzNativeShare.h"
 #include "text/theLocalizer.h"
 #include "ui/UIHandler.h"
 
@@ -39,6 +41,8 @@ void PzGameLoader::Awake()
         GA_hasInitializeBeenCalled = true;
     }
     theLocalizer::Initialize();
+    PzCrossPromotionHandler::Initialize();
+    PzNativeShare::Initialize();
     // The page manager persists: a loader entered again finds it and makes no second one.
     if (!UIHandler::I()) {
         if (eng::GameObject* prefab = UIPrefab.Get())
