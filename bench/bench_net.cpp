@@ -1,6 +1,7 @@
 // What the web layer and the analytics client add to a frame (goal: a frame with a
-// request pending costs no more than 0.05 ms more than one without), and what queuing
-// one event costs (it happens at a level's start and end, not every frame).
+// request pending costs no more than 0.05 ms more than one without), what the frame
+// that opens a connection costs, and what queuing one event costs (it happens at a
+// level's start and end, not every frame).
 #include "engine/core/Log.h"
 #include "engine/net/CurlWebBackend.h"
 #include "services/analytics/AnalyticsClient.h"
@@ -12,10 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -129,6 +133,38 @@ void BM_FrameWithPendingRequest(benchmark::State& state)
     state.counters["pending"] = static_cast<double>(web.PendingCount());
 }
 BENCHMARK(BM_FrameWithPendingRequest);
+
+// The frame in which a new connection opens (TCP and the TLS hello, with the system's
+// certificates): paid once per connection, which later requests reuse.
+void BM_PumpOpeningAConnection(benchmark::State& state)
+{
+    SilentServer server;
+    if (!server.ok()) {
+        state.SkipWithError("no loopback port");
+        return;
+    }
+    eng::CurlWebBackend web; // the system's certificates, read here once
+    eng::WebRequest q;
+    q.url = server.Origin() + "/";
+    double worst = 0.0;
+    for (auto _ : state) {
+        const eng::WebRequestId id = web.Send(q, nullptr);
+        // The pumps of the first frames: connect, then the TLS context and hello.
+        for (int frame = 0; frame < 6; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            web.Pump();
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        web.Cancel(id);
+        state.ResumeTiming();
+    }
+    state.counters["worst_pump_ms"] = worst;
+}
+BENCHMARK(BM_PumpOpeningAConnection)->Unit(benchmark::kMillisecond);
 
 void BM_QueueOneEvent(benchmark::State& state)
 {

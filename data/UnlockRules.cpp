@@ -174,3 +174,12 @@ GiftClaim UnlockRules::ClaimGift(const Gift* gift, const Bottles& bottles, const
     }
     return claim;
 }
+
+std::string UnlockRules::UnlockHint(int coins, int levelPassed, bool inDailyReward)
+{
+    if (levelPassed > 0)
+        return "PASS LEVEL " + std::to_string(levelPassed);
+    if (coins > 0)
+        return "RANDOM";
+    return inDailyReward ? "DAILY GIFT" : std::string();
+}

@@ -11,6 +11,7 @@
 #include "data/Gift.h"
 #include "data/SkinCondition.h"
 
+#include <string>
 #include <vector>
 
 enum class ItemKind { None, Bottle, Character };
@@ -79,6 +80,10 @@ public:
     // Claims a gift (none: an empty entry, nothing happens). Diamonds are added here. A
     // gift naming an item that is not in the tables gives nothing and is logged.
     static GiftClaim ClaimGift(const Gift* gift, const Bottles& bottles, const Characters& characters);
+
+    // How a locked item becomes owned, for its cell: "PASS LEVEL n", "RANDOM" (the
+    // random purchase), "DAILY GIFT", or empty when nothing unlocks it.
+    static std::string UnlockHint(int coins, int levelPassed, bool inDailyReward);
 
     // Table position of the character with this id; -1 when there is none.
     static int FindCharacter(const Characters& characters, int id);

@@ -16,6 +16,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "data/UserData.h"
+#include "engine/core/Log.h"
+#include "gameplay/level/TqLevelEntity.h"
 #include "ui/UIHandler.h"
 #include "ui/UIPage.h"
 
@@ -349,11 +352,71 @@ bool AutoPlayer::OutsideEveryCircle(const glm::vec2& p) const
     return true;
 }
 
+std::string AutoPlayer::LevelName()
+{
+    std::string line = "level " + std::to_string(UserData::GetCurrLevel() + 1);
+    const TqLevelManager* lm = TqLevelManager::I.Get();
+    if (const TqLevelEntity* level = lm ? lm->m_currLevel.Get() : nullptr) {
+        std::string name = level->gameObject().name();
+        if (const size_t clone = name.find("(Clone)"); clone != std::string::npos)
+            name.erase(clone);
+        line += " (" + name + ")";
+    }
+    return line;
+}
+
+void AutoPlayer::ResetSweepWatch()
+{
+    m_sweepDir = 0.0f;
+    m_sweepTurns = 0;
+    m_nearest = 1e9f;
+    m_gaveUpReported = false;
+    m_noCircleFrames = 0;
+}
+
+bool AutoPlayer::GiveUpWaiting(int axis, const Circle& c)
+{
+    const size_t n = m_samples.size();
+    if (n < 2)
+        return false;
+    const float now = m_samples[n - 1].pos[axis];
+    const float step = now - m_samples[n - 2].pos[axis];
+    if (step != 0.0f) {
+        const float dir = step > 0.0f ? 1.0f : -1.0f;
+        if (m_sweepDir != 0.0f && dir != m_sweepDir)
+            ++m_sweepTurns;
+        m_sweepDir = dir;
+    }
+    float q1 = 0.0f, q2 = 0.0f;
+    if (!Predict(axis, q1, q2))
+        return false;
+    const float distance = std::fabs(q1 - c.pos[axis]);
+    if (m_sweepTurns < GIVE_UP_TURNS) {
+        m_nearest = std::min(m_nearest, distance);
+        return false;
+    }
+    // After three passes: the next frame that comes as near as any before.
+    if (distance > m_nearest + 1.0f)
+        return false;
+    if (!m_gaveUpReported) {
+        m_gaveUpReported = true;
+        ++m_giveUps;
+        const char* sweep = axis == 0 ? "X" : "Y";
+        eng::Log::Error("autoplay: " + LevelName() + ": gave up waiting on the " + sweep + " sweep after " +
+                        std::to_string(m_sweepTurns / 2) + " passes: circle " + std::to_string(c.index) + " at " +
+                        std::to_string(static_cast<int>(c.pos[axis])) + " is " +
+                        std::to_string(static_cast<int>(m_nearest)) +
+                        " pixels beyond the sweep's nearest point; tapping anyway");
+    }
+    return true;
+}
+
 void AutoPlayer::StartAim()
 {
     m_phase = Phase::SweepX;
     m_samples.clear();
     m_turnsSeen = 0;
+    ResetSweepWatch();
     m_targetIndex = m_circles.empty() ? -1 : m_circles.front().index;
     m_missThisAim = m_missRate > 0.0f && NextUniform() < static_cast<double>(m_missRate);
     ++m_aims;
@@ -462,6 +525,7 @@ void AutoPlayer::HandleAim()
             m_phase = Phase::SweepY;
             m_samples.clear();
             m_turnsSeen = 0;
+            ResetSweepWatch();
             const Circle* column = NearestColumn(marker.x);
             m_targetIndex = column ? column->index : -1;
         } else if (m_phase == Phase::TappedY || m_phase == Phase::Done) {
@@ -472,6 +536,7 @@ void AutoPlayer::HandleAim()
                 m_phase = Phase::SweepY; // still sweeping: the tap fell on a dead frame
                 m_samples.clear();
                 m_turnsSeen = 0;
+                ResetSweepWatch();
             } else if (m_phase == Phase::TappedY && frame > m_tapFrame) {
                 m_phase = Phase::Done;
             }
@@ -486,8 +551,16 @@ void AutoPlayer::HandleAim()
 
     if (m_circles.empty()) {
         m_status = "aiming: waiting for a target circle";
+        // The marker sweeps over nothing: a player would tap at last. So does the bot.
+        if (++m_noCircleFrames == GIVE_UP_FRAMES) {
+            ++m_giveUps;
+            eng::Log::Error("autoplay: " + LevelName() + ": gave up waiting for a target circle after " +
+                            std::to_string(GIVE_UP_FRAMES) + " frames of sweeping; tapping anyway");
+            TapAim();
+        }
         return;
     }
+    m_noCircleFrames = 0;
     const Circle* target = nullptr;
     for (const Circle& c : m_circles)
         if (c.index == m_targetIndex)
@@ -497,7 +570,8 @@ void AutoPlayer::HandleAim()
             target = &m_circles.front();
         m_targetIndex = target->index;
         m_status = m_missThisAim ? "aiming: X sweep, placing a miss" : "aiming: X sweep";
-        if (m_missThisAim ? DecideMissX() : DecideHit(0, *target)) {
+        const bool giveUp = !m_missThisAim && GiveUpWaiting(0, *target);
+        if (m_missThisAim ? DecideMissX() : (DecideHit(0, *target) || giveUp)) {
             TapAim();
             m_phase = Phase::TappedX;
         }
@@ -506,7 +580,8 @@ void AutoPlayer::HandleAim()
             target = NearestColumn(marker.x);
         m_targetIndex = target->index;
         m_status = m_missThisAim ? "aiming: Y sweep, placing a miss" : "aiming: Y sweep";
-        if (m_missThisAim ? DecideMissY(marker.x) : DecideHit(1, *target)) {
+        const bool giveUp = !m_missThisAim && GiveUpWaiting(1, *target);
+        if (m_missThisAim ? DecideMissY(marker.x) : (DecideHit(1, *target) || giveUp)) {
             TapAim();
             m_phase = Phase::TappedY;
         }

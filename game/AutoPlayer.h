@@ -26,6 +26,10 @@ public:
 
     // What the bot is doing or waiting for, for stall reports.
     const std::string& Status() const { return m_status; }
+    // "level 22 (Level22)": the level played, as a stall or give-up line names it.
+    static std::string LevelName();
+    // Times the bot stopped waiting for a circle it could not reach, and tapped anyway.
+    int GiveUps() const { return m_giveUps; }
     int AimsStarted() const { return m_aims; }
     int AimsMissed() const { return m_plannedMisses; }
     int Taps() const { return m_taps; }
@@ -44,6 +48,11 @@ public:
     static constexpr int RETRY_FRAMES = 60;      // frames a stop may show no effect
     static constexpr int PAGE_PRESS_GAP = 12;    // frames between two presses on pages
     static constexpr float PAGE_READ_SECONDS = 1.0f; // a page is read before its button is pressed
+    // Turns of one sweep after which the bot stops waiting for its circle (the circle
+    // lies outside the sweep) and taps where the marker comes nearest: three passes.
+    static constexpr int GIVE_UP_TURNS = 6;
+    // Frames the marker may sweep with no circle to aim at before the bot taps anyway.
+    static constexpr int GIVE_UP_FRAMES = 600;
 
 private:
     enum class Phase { Idle, SweepX, TappedX, SweepY, TappedY, Done };
@@ -72,6 +81,10 @@ private:
     void CollectCircles();
     bool Predict(int axis, float& q1, float& q2) const;
     bool DecideHit(int axis, const Circle& c);
+    // Counts the sweep's turns on the axis and, once it has turned GIVE_UP_TURNS times
+    // without a stop, decides the stop nearest the circle, reporting it once.
+    bool GiveUpWaiting(int axis, const Circle& c);
+    void ResetSweepWatch();
     bool DecideMissX();
     bool DecideMissY(float x);
     bool OutsideEveryCircle(const glm::vec2& p) const;
@@ -89,6 +102,14 @@ private:
     int m_targetIndex = -1; // circle chosen for this aim (pool index)
     int m_tapFrame = -1;
     int m_turnsSeen = 0;
+    // Watch of the sweep the bot waits on: direction of the last step, turns, nearest
+    // distance to the circle seen, frames without any circle.
+    float m_sweepDir = 0.0f;
+    int m_sweepTurns = 0;
+    float m_nearest = 1e9f;
+    bool m_gaveUpReported = false;
+    int m_noCircleFrames = 0;
+    int m_giveUps = 0;
     std::vector<Sample> m_samples;
     std::vector<Circle> m_circles;
     std::vector<glm::vec2> m_lastCirclePos; // by pool index, from the previous frame

@@ -1,6 +1,7 @@
 // vantrel: the game. Sets up logging, settings, the data folder, the preferences,
 // physics, audio and the window, loads the start scene and runs the frame loop: real
 // time in a window, a fixed 1/60 s when headless.
+#include "app/PzHaptics.h"
 #include "app/SplashGoneDetector.h"
 #include "data/PzMusicSave.h"
 #include "engine/audio/AudioListener.h"
@@ -18,6 +19,7 @@
 #include "engine/net/Web.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/FrameClock.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/render/NullRenderBackend.h"
@@ -44,8 +46,9 @@
 
 namespace {
 
-// Frames (ten simulated minutes) after which a bot run without a level end has stalled.
-constexpr int STALL_FRAMES = 36000;
+// Frames (three simulated minutes, several times the longest level) after which a bot
+// run without a level end has stalled.
+constexpr int STALL_FRAMES = 10800;
 
 std::string DefaultDataDir()
 {
@@ -90,6 +93,24 @@ std::unique_ptr<eng::GLInterfaceRenderer> InstallInterface(eng::GLRenderBackend&
     return ui;
 }
 
+// The game's haptic patterns and its single vibration reach the platform's haptics
+// (a rumble device when there is one, else a debug line).
+void InstallHaptics()
+{
+    using Pattern = Pz::PzHaptics::Pattern;
+    Pz::PzHaptics::Install(
+        [](Pattern p) {
+            switch (p) {
+            case Pattern::Light: eng::Haptics::Play(eng::HapticPattern::Light); break;
+            case Pattern::Medium: eng::Haptics::Play(eng::HapticPattern::Medium); break;
+            case Pattern::Heavy: eng::Haptics::Play(eng::HapticPattern::Heavy); break;
+            case Pattern::Success: eng::Haptics::Play(eng::HapticPattern::Success); break;
+            case Pattern::Failure: eng::Haptics::Play(eng::HapticPattern::Failure); break;
+            }
+        },
+        [] { eng::Haptics::Vibrate(); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +151,7 @@ int main(int argc, char** argv)
     eng::WebRequests::InstallForRun(options.headless);
     eng::Engine::AddSystem(&eng::WebRequests::PumpSystem());
     eng::Physics::LoadSettings(); // layer names must be known before scenes load
+    InstallHaptics();
     eng::AudioSystem::Init(options.headless);
 
     // A window when playing; an offscreen context when a headless run wants a picture.
@@ -139,6 +161,7 @@ int main(int argc, char** argv)
     if (!options.headless || !options.screenshot.empty()) {
         eng::PlatformConfig config;
         config.forceOffscreen = options.headless;
+        config.requireDisplay = !options.headless;
         std::string why;
         std::unique_ptr<eng::GLRenderBackend> gl;
         if (platform.Init(config, why))
@@ -153,7 +176,11 @@ int main(int argc, char** argv)
                 eng::Prefs::Close();
                 return 1;
             }
-            eng::Log::Warning("no window (" + why + "): running headless");
+            // A player's run with no window would play to nobody: say so and stop.
+            std::fprintf(stderr, "vantrel: no window: %s; run with --headless, or set SDL_VIDEODRIVER=offscreen\n",
+                         why.c_str());
+            eng::Prefs::Close();
+            return 1;
         }
     }
     if (!render) {
@@ -209,7 +236,8 @@ int main(int argc, char** argv)
         if (moment && moment->reached())
             break;
         if (bot && report.FramesSinceLevelEnd() > STALL_FRAMES) {
-            eng::Log::Error("autoplay: no level ended in " + std::to_string(STALL_FRAMES) +
+            eng::Log::Error("autoplay: " + AutoPlayer::LevelName() + ": no level ended in " +
+                            std::to_string(STALL_FRAMES) +
                             " frames; the bot was at: " + bot->Status() +
                             " (time scale " + std::to_string(eng::Time::timeScale) + ")");
             status = 1;

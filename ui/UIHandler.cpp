@@ -94,6 +94,17 @@ bool UIHandler::HaveModalNode() const
     });
 }
 
+UIPage* UIHandler::BackKeyPage() const
+{
+    for (const auto& ref : m_activedMenus) {
+        UIPage* page = ref.Get();
+        if (!page || page->m_dontUseRaycaster || !page->gameObject().activeInHierarchy() || !page->IsEnabled())
+            continue;
+        return page->TransitionFactor() > UIPage::BACK_KEY_FACTOR ? page : nullptr;
+    }
+    return nullptr;
+}
+
 void UIHandler::OpenPage(UIPage& page)
 {
     // Off and on again, so that the page runs its enable-time refresh even when shown.

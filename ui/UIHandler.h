@@ -46,6 +46,9 @@ public:
     bool IsMenuNotShowing(const std::type_info& menuType) const;
     bool IsMenuEnabled(const std::type_info& menuType) const;
     bool HaveModalNode() const;
+    // The page the back key belongs to: the topmost enabled page that takes touches
+    // and is nearly shown; none while the topmost such page is still fading in.
+    UIPage* BackKeyPage() const;
 
     void GotoMenu(const std::type_info& menuType, bool bReplaceStack = false, bool bReplaceLast = false);
     template <class T> void GotoMenu(bool bReplaceStack = false, bool bReplaceLast = false)

@@ -10,9 +10,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "ui/RadiusRaycaster.h"
 #include "ui/UIHandler.h"
 #include "ui/UIMovHelper.h"
+
+#include <algorithm>
 
 ENG_REGISTER_COMPONENT(UIPage)
 
@@ -117,7 +121,9 @@ void UIPage::Update()
     if (IsEnabled()) {
         m_fTransitionFactor = UISmoothFactor(m_fTransitionFactor, 1.0f, m_fVelocity, smoothTime);
         if (m_fTransitionFactor > BACK_KEY_FACTOR && !m_dontUseRaycaster && eng::Input::GetKeyDown(eng::KeyCode::Escape))
-            OnBackButtonDown();
+            TakeBackKey();
+        if (eng::Input::scrollDelta() != 0.0f)
+            TakeWheel(eng::Input::scrollDelta());
     } else {
         m_fTransitionFactor = UISmoothFactor(m_fTransitionFactor, 0.0f, m_fVelocity, smoothTime);
         if (m_fTransitionFactor < HIDE_FACTOR)
@@ -222,6 +228,52 @@ void UIPage::OnButtonClicked(eng::Button& button)
 void UIPage::OnMessageReceiver(MB /*mbSent*/, const std::string& /*id*/) {}
 
 void UIPage::OnBackButtonDown() { UIHandler::ButtonClicked(); }
+
+void UIPage::TakeWheel(float notches)
+{
+    // The wheel scrolls a list of the top page only, as a flick of that size would.
+    const UIHandler* handler = UIHandler::I();
+    if (m_dontUseRaycaster || (handler && handler->BackKeyPage() != this))
+        return;
+    for (eng::ScrollRect* list : gameObject().GetComponentsInChildren<eng::ScrollRect>()) {
+        if (!list->isActiveAndEnabled() || list->isDragging())
+            continue;
+        const eng::RectTransform* content = list->content();
+        const eng::RectTransform* view = list->viewRect();
+        if (!content || !view)
+            continue;
+        // A step of WHEEL_STEP per notch, kept within the list's ends (no spring back).
+        const int axis = list->vertical() ? 1 : 0;
+        const float range = content->rect().size()[axis] - view->rect().size()[axis];
+        if (range <= 0.0f)
+            return;
+        list->StopMovement();
+        const float step = notches * WHEEL_STEP / range;
+        if (axis == 1)
+            list->SetVerticalNormalizedPosition(std::clamp(list->verticalNormalizedPosition() + step, 0.0f, 1.0f));
+        else
+            list->SetHorizontalNormalizedPosition(std::clamp(list->horizontalNormalizedPosition() - step, 0.0f, 1.0f));
+        return;
+    }
+}
+
+void UIPage::TakeBackKey()
+{
+    // One press closes one page, as on phones: only the topmost page of the manager
+    // answers, and once it has, no page answers again this frame (the page under a
+    // closing one becomes the top during the same frame). Pages outside the manager
+    // answer on their own.
+    static int s_answeredFrame = -1;
+    if (s_answeredFrame == eng::Time::frameCount)
+        return;
+    const UIHandler* handler = UIHandler::I();
+    const bool managed = handler && std::any_of(handler->ActivedMenus().begin(), handler->ActivedMenus().end(),
+                                                [this](const eng::Ref<UIPage>& r) { return r.Get() == this; });
+    if (managed && handler->BackKeyPage() != this)
+        return;
+    s_answeredFrame = eng::Time::frameCount;
+    OnBackButtonDown();
+}
 
 void UIPage::UpdateButtonOnClickedListenter(bool reset)
 {

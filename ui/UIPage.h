@@ -35,6 +35,7 @@ public:
     static constexpr int TOP_SORTING_ORDER = 32767; // reserved for pages that always stay on top
     static constexpr float BACK_KEY_FACTOR = 0.9f;
     static constexpr float HIDE_FACTOR = 0.01f;
+    static constexpr float WHEEL_STEP = 160.0f; // list travel per wheel notch (canvas units, half a cell)
 
     bool m_validate = false;                       // editor: the next validation pass runs SetUp(true)
     eng::Ref<eng::CanvasGroup> m_canvasGroup;
@@ -72,6 +73,8 @@ public:
     virtual void OnButtonClicked(eng::Button& button);
     // The message box's answer to a box this page opened.
     virtual void OnMessageReceiver(MB mbSent, const std::string& id);
+    // The back key (Escape, the phone's back gesture) while this page is the top one.
+    // The base plays the click sound.
     virtual void OnBackButtonDown();
 
     bool IsEnabled() const;
@@ -93,6 +96,8 @@ public:
     static int SortingOrderSort(const UIPage* m1, const UIPage* m2);
 
 private:
+    void TakeBackKey();
+    void TakeWheel(float notches);
     bool m_created = false;
     // Enable() came before creation (a page inactive in its file, opened by the
     // manager): creation keeps that state instead of hiding the page again.

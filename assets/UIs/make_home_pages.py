@@ -102,6 +102,11 @@ def side_button(name, pos, color, sprite, caption, anchor, extra_children=None):
                   + (extra_children or []), anchor=anchor, margin=20)
 
 
+def outline():
+    """The dark rim of a text drawn over the 3-D view, readable on sky, sand and shirts."""
+    return {"type": "Outline", "effectColor": "#0B1A33B0", "effectDistance": [4, -4]}
+
+
 def marker_out(dx):
     return node("markerOut", rect((dx, 0), (10, 10)))
 
@@ -110,9 +115,9 @@ def home():
     left = (0, 0.5)
     right = (1, 0.5)
     left_bar = node("LeftBar", rect((130, 40), (220, 700), left), [{"type": "UIMovHelper"}], [
+        # No leaderboard service exists: the game shows no ranks button until one does.
         side_button("SettingsButton", (0, 240), BLUE, "ui/icon_settings", "SETTINGS", CENTRE),
         side_button("RateButton", (0, 20), GOLD, "ui/icon_star", "RATE", CENTRE),
-        side_button("LeaderboardButton", (0, -200), NEUTRAL, "ui/icon_trophy", "RANKS", CENTRE),
         marker_out(-360),
     ])
     badge = node("NewIcon", rect((72, 72), (76, 76)), [image("ui/badge", "#FF3B30")],
@@ -135,13 +140,17 @@ def home():
         "m_newIcon": "Home/RightBar/SkinButton/NewIcon",
         "m_characterIcon": "Home/RightBar/SwapCharacterButton/CharacterIcon",
         "m_characterUnlockText": "Home/RightBar/SwapCharacterButton/UnlockText",
+        "m_levelText": "Home/LevelText",
     }
+    # The level about to be played, over the sky under the score line.
+    level = node("LevelText", rect((0, -420), (900, 120), (0.5, 1)),
+                 [text("LEVEL 1", 88, "#FFFFFF"), outline()])
     # A tap anywhere outside the buttons starts the level: say so.
     hint = node("TapHint", rect((0, 330), (900, 110), (0.5, 0)),
                 [text("TAP TO PLAY", 76, "#FFFFFF"),
-                 {"type": "Shadow", "effectColor": "#0B1A3373", "effectDistance": [0, -6]},
+                 outline(),
                  {"type": "PzScaleOnEnable", "m_scaleAmp": 0.3, "m_delayTimer": 0.3}])
-    return page_root("Home", comp, [left_bar, right_bar, hint])
+    return page_root("Home", comp, [left_bar, right_bar, level, hint])
 
 
 # ---------------------------------------------------------------- settings
@@ -175,7 +184,7 @@ def end_game():
     claim_x5 = node("ClaimX5Holder", rect((0, 420), (700, 400), bottom), pop, [
         button("ClaimX5Button", (0, 60), (640, 180), GOLD, [
             icon("Icon", "ui/icon_video", (-230, 6), 100),
-            label("CLAIM x3", 64, (40, 6)),
+            label("CLAIM x3", 64, (40, 6)),  # the page writes TqLevelManager::VIDEO_CLAIM_FACTOR in
         ]),
         button("ClaimButton", (0, -140), (440, 140), NEUTRAL, [label("NO THANKS", 48)]),
     ], active=False)

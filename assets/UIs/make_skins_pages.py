@@ -21,7 +21,7 @@ PITCH_X, PITCH_Y = 320, 340
 LIST_PAD = 20
 
 DARK = BACKDROP
-SHOP_BACKDROP = "#16284AF2"  # a full screen of its own: the level behind barely shows
+SHOP_BACKDROP = "#16284AFF"  # a full screen of its own: nothing of the level or its HUD shows through
 
 
 
@@ -114,6 +114,13 @@ def in_use_mark():
     ]
 
 
+def unlock_tag():
+    """How a locked item unlocks, on a tag across the top of its cell (the page fills it in)."""
+    return node("UnlockTag", rect((0.5, 1), pos=(0, -34), size=(CELL_W - 36, 50)),
+                [image("ui/button_rounded", BODY, sliced=True)], [label("Hint", "", 28, pos=(0, 1), width=-12)],
+                active=False)
+
+
 def bottle_cell(root, i):
     path = f"{root}/Lists/BottlesList/Viewport/Content/SkinButton{i}"
     cell = node(f"SkinButton{i}", rect((0.5, 1), pos=cell_position(i), size=(CELL_W, CELL_H)),
@@ -127,6 +134,7 @@ def bottle_cell(root, i):
                     "m_newUnlockedText": f"{path}/New",
                     "m_questionMark": f"{path}/QuestionMark",
                     "m_recapImage": f"{path}/Recap",
+                    "m_unlockHint": f"{path}/UnlockTag/Hint",
                 }], [
         node("Recap", rect(pos=(0, -118), size=(190, 40)), [image("ui/circle", "#00000030")]),
         icon("Icon", f"icon_bottle_{i}", (0, 6), (256, 256)),
@@ -136,6 +144,7 @@ def bottle_cell(root, i):
             ]),
         ], active=False),
         icon("QuestionMark", "ui/question", (0, 10), (120, 120)),
+        unlock_tag(),
         node("Tick", stretch(), [], in_use_mark(), active=False),
         node("New", rect((0, 1), pos=(74, -34), size=(130, 62)),
              [image("ui/badge", "#FF3B5C", sliced=True), {"type": "PzScaleOnEnable", "m_scaleAmp": 0.4}], [
@@ -154,10 +163,12 @@ def character_cell(root, i):
                     "m_pic": f"{path}/Pic",
                     "m_tickIcon": f"{path}/Tick",
                     "m_questionMark": f"{path}/QuestionMark",
+                    "m_unlockHint": f"{path}/UnlockTag/Hint",
                 }], [
         node("Floor", rect(pos=(0, -118), size=(190, 40)), [image("ui/circle", "#00000022")]),
         icon("Pic", f"icon_char_{i}", (0, 6), (250, 250)),
         icon("QuestionMark", "ui/question", (0, 10), (120, 120)),
+        unlock_tag(),
         node("Tick", stretch(), [], in_use_mark(), active=False),
     ])
 
@@ -259,7 +270,8 @@ def unlock_page():
     }
     return page_root(root, component, [
         dark_panel(),
-        panel("Box", rect(pos=(0, 0), size=(900, 1160)), pop=True, children=[
+        # Low enough that the ribbon leaves the level's heading above it readable.
+        panel("Box", rect(pos=(0, -130), size=(900, 1160)), pop=True, children=[
             ribbon("Ribbon", "NEW SKIN!", (0, 560), (760, 170)),
             node("Showcase", rect(pos=(0, 170), size=(640, 640)), [], [
                 node("Rays", rect(pos=(0, 0), size=(720, 720)), [image("ui/rays", "#FFD35A99")]),

@@ -122,6 +122,11 @@ def text(value, size=56, colour="#FFFFFF", alignment=4, rich=False, bold=False):
     return c
 
 
+def outline():
+    # The dark rim of a text over the 3-D view: readable on sky, sand and shirts alike.
+    return {"type": "Outline", "effectColor": "#0B1A33B0", "effectDistance": [4, -4]}
+
+
 def effect(name, template, position=None, extra=None, children=None):
     o = obj(name, template=template, position=position, components=extra, children=children)
     return o
@@ -234,13 +239,13 @@ def hud():
                      # icon at the start of the left-aligned count.
                      ui("CoinMarker", anchor_min=(0, 0.5), pos=(45, 0), size=(10, 10)),
                      ui("Count", anchor_min=(0, 0), anchor_max=(1, 1), pos=(5, 0), size=(-10, 0),
-                        components=[text("<sprite=0><size=90%>0</size>", 64, alignment=3, rich=True, bold=True)]),
+                        components=[text("<sprite=0><size=90%>0</size>", 64, alignment=3, rich=True, bold=True), outline()]),
                  ])
     top = ui("TopUI", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), children=[
         ui("BestScoreText", anchor_min=(0.5, 1), pos=(0, -260), size=(800, 80),
-           components=[text("best: 0", 54, "#FFF3C4")]),
+           components=[text("best: 0", 54, "#FFF3C4"), outline()]),
         ui("NewRecordText", anchor_min=(0.5, 1), pos=(0, -350), size=(900, 80), active=False,
-           components=[text("NEW RECORD!", 64, "#FFD84A", bold=True)]),
+           components=[text("NEW RECORD!", 64, "#FFD84A", bold=True), outline()]),
     ])
 
     slider = ui("LevelSlider", anchor_min=(0.5, 1), pos=(0, -120), size=(620, 44),
@@ -273,12 +278,12 @@ def hud():
                    ui("Glow", anchor_min=(0, 0), anchor_max=(1, 1), size=(30, 30),
                       components=[filled("ui/bar_glow", "#FFE08A00", 1.0, method=1)]),
                    ui("X2Text", anchor_min=(0.5, 1), pos=(0, 60), size=(160, 90), active=False,
-                      components=[text("x2", 72, "#FFE08A", bold=True)]),
+                      components=[text("x2", 72, "#FFE08A", bold=True), outline()]),
                ])])
 
     hud_panel = ui("HudPanel", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, children=[
         ui("ScoreText", anchor_min=(0.5, 1), pos=(0, -230), size=(600, 120),
-           components=[text("0", 96, bold=True)]),
+           components=[text("0", 96, bold=True), outline()]),
         slider,
         bonus,
     ])
@@ -291,23 +296,25 @@ def hud():
                           "m_pic": "HUD/EnvironmentBar/Pic",
                           "m_officeIcon": "ui/map_2"}],
              children=bar("EnvironmentBar", "#7BE07B", None, None) + [
-                 ui("Pic", anchor_min=(0.5, 1), pos=(0, 120), size=(180, 180),
+                 ui("Pic", anchor_min=(0, 0.5), pos=(-70, 0), size=(120, 120),
                     components=[image("ui/map_1")]),
                  ui("NewEnvironmentText", anchor_min=(0.5, 0), pos=(0, -70), size=(900, 80), active=False,
-                    components=[text("NEW PLACE UNLOCKED!", 56, "#FFD84A", bold=True)]),
+                    components=[text("NEW PLACE UNLOCKED!", 56, "#FFD84A", bold=True), outline()]),
              ])
 
     win = ui("WinPanel", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, children=[
         ui("CompleteText", anchor_min=(0.5, 0.5), pos=(0, 640), size=(1000, 120),
-           components=[text("LEVEL 1 COMPLETED!", 80, "#FFFFFF", bold=True)]),
-        ui("WinPlusDiamondText", anchor_min=(0.5, 0.5), pos=(0, 200), size=(600, 110), active=False,
-           components=[text("+0<sprite=0>", 84, "#5CF2FF", rich=True, bold=True)]),
+           components=[text("LEVEL 1 COMPLETED!", 80, "#FFFFFF", bold=True), outline()]),
+        ui("WinPlusDiamondText", anchor_min=(0.5, 0.5), pos=(0, 530), size=(600, 110), active=False,
+           components=[text("+0<sprite=0>", 84, "#5CF2FF", rich=True, bold=True), outline()]),
     ])
     lose = ui("LosePanel", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, children=[
-        ui("FailedText", anchor_min=(0.5, 0.5), pos=(0, 640), size=(1000, 120),
-           components=[text("0% COMPLETED", 80, "#FFFFFF", bold=True)]),
-        ui("LosePlusDiamondText", anchor_min=(0.5, 0.5), pos=(0, 200), size=(600, 110),
-           components=[text("+0<sprite=0>", 84, "#5CF2FF", rich=True, bold=True)]),
+        ui("FailedTitle", anchor_min=(0.5, 0.5), pos=(0, 640), size=(1000, 120),
+           components=[text("LEVEL FAILED", 88, "#FF6B6B", bold=True), outline()]),
+        ui("FailedText", anchor_min=(0.5, 0.5), pos=(0, 530), size=(1000, 100),
+           components=[text("0% COMPLETED", 64, "#FFFFFF", bold=True), outline()]),
+        ui("LosePlusDiamondText", anchor_min=(0.5, 0.5), pos=(0, 430), size=(600, 110),
+           components=[text("+0<sprite=0>", 84, "#5CF2FF", rich=True, bold=True), outline()]),
     ])
 
     lives = ui("LifeDisplay", anchor_min=(0.5, 1), pos=(0, -330), size=(360, 100), active=False,
@@ -327,7 +334,7 @@ def hud():
         ui("GotItButton", anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0),
            components=[image("ui/clear", "#FFFFFF00", raycastTarget=True), {"type": "Button"}]),
         ui("TutText", anchor_min=(0.5, 1), pos=(0, -300), size=(1000, 100),
-           components=[text("WATCH, THEN TAP TO PLAY!", 64, "#FFFFFF", bold=True)]),
+           components=[text("WATCH, THEN TAP TO PLAY!", 64, "#FFFFFF", bold=True), outline()]),
     ])
 
     return obj("HUD", layer="UI",

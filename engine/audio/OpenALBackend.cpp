@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef ALC_CONNECTED
 #define ALC_CONNECTED 0x313 // ALC_EXT_disconnect
@@ -121,13 +125,51 @@ struct OpenALBackend::Impl {
     }
 };
 
+namespace {
+// Sends the process's stderr to /dev/null for its lifetime. OpenAL Soft's own log is
+// also switched off unless ALSOFT_LOGLEVEL asks for it.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
+} // namespace
+
 OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 std::unique_ptr<OpenALBackend> OpenALBackend::Open(std::string_view deviceName, std::string& why)
 {
     const std::string name(deviceName);
     auto impl = std::make_unique<Impl>();
-    impl->device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    {
+        // The sound library and the ALSA library under it print their own lines while a
+        // device is looked for ("ALSA lib ...", "AL lib: (EE) ..."); the caller reports
+        // the outcome in one line of ours.
+        const QuietStderr quiet;
+        impl->device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    }
     if (!impl->device) {
         why = name.empty() ? "no default sound device" : "cannot open sound device \"" + name + "\"";
         return nullptr;

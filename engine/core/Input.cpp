@@ -14,6 +14,7 @@ struct State {
     bool held = false, down = false, up = false;
     glm::vec2 position{0.0f};
     int touches = 0;
+    float queuedScroll = 0.0f, scroll = 0.0f;
     std::array<bool, static_cast<size_t>(KeyCode::Count)> keyHeld{}, keyDown{}, keyUp{};
 };
 State& S()
@@ -33,7 +34,10 @@ bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && S().keyDown
 bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && S().keyHeld[K(key)]; }
 bool Input::GetKeyUp(KeyCode key) { return key < KeyCode::Count && S().keyUp[K(key)]; }
 
+float Input::scrollDelta() { return S().scroll; }
+
 void Input::QueuePointer(const PointerEvent& e) { S().queued.push_back(e); }
+void Input::QueueScroll(float notches) { S().queuedScroll += notches; }
 void Input::QueueKey(KeyCode key, bool down) { S().queuedKeys.push_back({key, down}); }
 
 void Input::QueueTap(const glm::vec2& position)
@@ -68,6 +72,8 @@ void Input::BeginFrame()
         s.keyHeld[K(k.key)] = k.down;
     }
     s.queuedKeys.clear();
+    s.scroll = s.queuedScroll;
+    s.queuedScroll = 0.0f;
 }
 
 void Input::Reset() { S() = State{}; }

@@ -30,9 +30,12 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
     static inline bool multiTouchEnabled = true;
+    // Mouse-wheel notches turned this frame (positive: away from the user, up a list).
+    static float scrollDelta();
 
     static void QueuePointer(const PointerEvent& e);
     static void QueueKey(KeyCode key, bool down);
+    static void QueueScroll(float notches);
     // A whole tap (down and up) at a position, as the bot and tests use it.
     static void QueueTap(const glm::vec2& position);
 

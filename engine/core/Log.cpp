@@ -9,7 +9,7 @@ Log::Sink g_sink;
 
 void Write(LogLevel level, std::string_view line)
 {
-    if (level != LogLevel::Error && !g_enabled)
+    if (level == LogLevel::Info && !g_enabled)
         return;
     if (g_sink) {
         g_sink(level, line);

@@ -1,6 +1,6 @@
 #pragma once
 // Diagnostic log: one line per call to stderr (or a sink set by tests).
-// Info and warnings follow the off switch; errors are always written.
+// Info lines follow the off switch; warnings and errors are always written.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,7 +17,7 @@ public:
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
 
-    // The game's "debug log output" switch; errors ignore it.
+    // The game's "debug log output" switch; warnings and errors ignore it.
     static void SetEnabled(bool enabled);
     static bool IsEnabled();
 

@@ -1,6 +1,8 @@
 #include "engine/net/CurlWebBackend.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -114,6 +116,14 @@ CurlWebBackend::CurlWebBackend(std::string caFile) : m_caFile(std::move(caFile))
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
     m_multi = curl_multi_init();
+    X509_STORE* trust = X509_STORE_new();
+    const bool loaded = trust && (m_caFile.empty() ? X509_STORE_set_default_paths(trust) == 1
+                                                   : X509_STORE_load_file(trust, m_caFile.c_str()) == 1);
+    if (!loaded) {
+        X509_STORE_free(trust); // curl reads the certificates itself, connection by connection
+        trust = nullptr;
+    }
+    m_trust = trust;
 }
 
 CurlWebBackend::~CurlWebBackend()
@@ -122,6 +132,7 @@ CurlWebBackend::~CurlWebBackend()
         curl_multi_remove_handle(static_cast<CURLM*>(m_multi), t->easy);
     m_transfers.clear();
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    X509_STORE_free(static_cast<X509_STORE*>(m_trust));
 }
 
 WebRequestId CurlWebBackend::Send(WebRequest request, WebCallback callback)
@@ -159,8 +170,18 @@ void CurlWebBackend::Start(Transfer& t)
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_caFile.empty())
+    if (m_trust) {
+        // Every connection's TLS context shares the store read at construction.
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, m_trust);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* sslContext, void* store) -> CURLcode {
+            SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+            return CURLE_OK;
+        });
+    } else if (!m_caFile.empty()) {
         curl_easy_setopt(e, CURLOPT_CAINFO, m_caFile.c_str());
+    }
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001f, q.timeoutSeconds) * 1000.0f));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::max(0.001f, std::min(q.connectTimeoutSeconds, q.timeoutSeconds)) * 1000.0f));

@@ -13,7 +13,8 @@ namespace eng {
 class CurlWebBackend : public WebBackend {
 public:
     // caFile: a PEM file of the certificates to trust instead of the system's (tests
-    // trust their own loopback server this way). Verification is on either way.
+    // trust their own loopback server this way). Verification is on either way. The
+    // certificates are read here, once, not during a frame.
     explicit CurlWebBackend(std::string caFile = {});
     // Pending requests are dropped without calling back.
     ~CurlWebBackend() override;
@@ -34,6 +35,9 @@ private:
 
     void* m_multi = nullptr;
     std::string m_caFile;
+    // The trusted certificates, read once (X509_STORE): read for every connection,
+    // the system's bundle alone would cost a frame some 25 ms.
+    void* m_trust = nullptr;
     WebRequestId m_nextId = 1;
     std::unordered_map<WebRequestId, std::unique_ptr<Transfer>> m_transfers;
     // Requests that failed before reaching curl; they call back from the next Pump.

@@ -15,6 +15,12 @@
 namespace eng {
 namespace {
 Platform* g_current = nullptr;
+
+bool OffscreenAsked()
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && SDL_strcasecmp(asked, "offscreen") == 0;
+}
 } // namespace
 
 Platform::~Platform() { Shutdown(); }
@@ -52,6 +58,15 @@ bool Platform::Init(const PlatformConfig& config, std::string& error)
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     if (config.forceOffscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Nothing to show a window on: say so before the video drivers are probed (they
+    // print their own complaints).
+    if (config.requireDisplay && !config.forceOffscreen && !OffscreenAsked() && !SDL_getenv("DISPLAY") &&
+        !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("video cannot be started: ") + SDL_GetError();
         return false;
@@ -60,6 +75,11 @@ bool Platform::Init(const PlatformConfig& config, std::string& error)
     const char* driver = SDL_GetCurrentVideoDriver();
     m_driver = driver ? driver : "";
     m_offscreen = m_driver == "offscreen";
+    if (config.requireDisplay && !config.forceOffscreen && (m_offscreen || m_driver == "dummy") && !OffscreenAsked()) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY name none that can be reached)";
+        Shutdown();
+        return false;
+    }
 
     const GLApi first = config.gl.preferES ? GLApi::ES : GLApi::Desktop;
     const GLApi second = first == GLApi::ES ? GLApi::Desktop : GLApi::ES;
@@ -104,6 +124,8 @@ void Platform::Shutdown()
     if (g_current == this)
         g_current = nullptr;
     ScreenCapture::ClearPending();
+    if (m_context.valid())
+        m_letterbox.Release();
     m_context.Destroy();
     if (m_window) {
         SDL_DestroyWindow(m_window);
@@ -145,8 +167,14 @@ void Platform::UpdateMetrics()
     SdlEventTranslator::Metrics m;
     m.windowSize = {static_cast<float>(std::max(ww, 1)), static_cast<float>(std::max(wh, 1))};
     m.drawableSize = {static_cast<float>(std::max(d.x, 1)), static_cast<float>(std::max(d.y, 1))};
+    const float aspect = m_config.letterbox && m_config.width > 0 && m_config.height > 0
+                             ? static_cast<float>(m_config.width) / static_cast<float>(m_config.height)
+                             : 0.0f;
+    m_letterbox.Resize(d, aspect);
+    const glm::ivec4& picture = m_letterbox.picture();
+    m.pictureRect = glm::vec4(picture);
     m_events.SetMetrics(m);
-    Screen::SetSize(d.x, d.y);
+    Screen::SetSize(picture.z, picture.w);
 }
 
 void Platform::PumpEvents()
@@ -163,15 +191,27 @@ void Platform::PumpEvents()
     m_events.Flush();
 }
 
-void Platform::BeginFrame() { PumpEvents(); }
+void Platform::BeginFrame()
+{
+    PumpEvents();
+    if (m_window)
+        m_letterbox.Bind();
+}
 
 void Platform::EndFrame()
 {
-    ScreenCapture::WritePending();
+    ScreenCapture::WritePending(); // the picture alone, without the bars
+    ComposeFrame();
     SwapBuffers();
     // A minimised or hidden window shows nothing and its swaps may not wait: do not spin.
     if (m_events.hidden())
         SDL_Delay(30);
+}
+
+void Platform::ComposeFrame()
+{
+    if (m_window)
+        m_letterbox.Present();
 }
 
 void Platform::SwapBuffers()

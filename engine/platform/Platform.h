@@ -12,6 +12,7 @@
 // fixed frame time.
 #include "engine/core/Engine.h"
 #include "engine/platform/GLContext.h"
+#include "engine/platform/Letterbox.h"
 #include "engine/platform/SdlEventTranslator.h"
 
 #include <glm/glm.hpp>
@@ -31,6 +32,11 @@ struct PlatformConfig {
     bool vsync = true;             // wait for the display (not offscreen)
     bool pauseOnFocusLoss = true;  // losing focus pauses the application like minimising
     bool forceOffscreen = false;   // no display at all: the offscreen EGL driver (headless screenshots)
+    bool letterbox = true;         // keep width:height in a resized window (black bars)
+    // A window for a player: refuse SDL's offscreen driver unless it was asked for
+    // (forceOffscreen, or SDL_VIDEODRIVER=offscreen), so that a run without a display
+    // fails at once instead of playing to nobody.
+    bool requireDisplay = false;
     GLContextConfig gl;
 };
 
@@ -55,6 +61,9 @@ public:
     SDL_Window* window() const { return m_window; }
     GLContext& context() { return m_context; }
     glm::ivec2 drawableSize() const;
+    // Where the game's picture lies in the drawable: (x, y, width, height) in pixels from
+    // the bottom left; the whole drawable unless the window was resized to another shape.
+    const glm::ivec4& picture() const { return m_letterbox.picture(); }
     void SetWindowSize(int width, int height);
     // Frames shown since Init.
     long long framesPresented() const { return m_presented; }
@@ -63,6 +72,9 @@ public:
     void EndFrame() override;
     // Applies the window's pending events now (BeginFrame does this every frame).
     void PumpEvents();
+    // Copies the game's picture into the window with black bars around it (nothing to
+    // do while the window has the game's shape); the window's framebuffer is bound after.
+    void ComposeFrame();
     // Shows the frame drawn so far.
     void SwapBuffers();
 
@@ -76,6 +88,7 @@ private:
     PlatformConfig m_config;
     SDL_Window* m_window = nullptr;
     GLContext m_context;
+    Letterbox m_letterbox;
     SdlEventTranslator m_events;
     std::string m_driver;
     bool m_offscreen = false;

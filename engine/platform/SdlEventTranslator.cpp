@@ -26,12 +26,17 @@ bool KeyOf(SDL_Keycode key, SDL_Scancode scan, KeyCode& out)
 glm::vec2 SdlEventTranslator::FromWindow(float x, float y) const
 {
     const glm::vec2 scale = m_metrics.drawableSize / glm::max(m_metrics.windowSize, glm::vec2(1.0f));
-    return {x * scale.x, m_metrics.drawableSize.y - y * scale.y};
+    return ToPicture({x * scale.x, m_metrics.drawableSize.y - y * scale.y});
+}
+
+glm::vec2 SdlEventTranslator::ToPicture(const glm::vec2& drawable) const
+{
+    return m_metrics.pictureRect.z > 0.0f ? drawable - glm::vec2(m_metrics.pictureRect) : drawable;
 }
 
 glm::vec2 SdlEventTranslator::FromTouch(float x, float y) const
 {
-    return {x * m_metrics.drawableSize.x, (1.0f - y) * m_metrics.drawableSize.y};
+    return ToPicture({x * m_metrics.drawableSize.x, (1.0f - y) * m_metrics.drawableSize.y});
 }
 
 void SdlEventTranslator::QueueMove(const glm::vec2& position, int touchCount)
@@ -107,6 +112,13 @@ void SdlEventTranslator::Handle(const SDL_Event& e)
         KeyCode key;
         if (e.key.repeat == 0 && KeyOf(e.key.keysym.sym, e.key.keysym.scancode, key))
             Input::QueueKey(key, e.type == SDL_KEYDOWN);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID)
+            break;
+        const float notches = static_cast<float>(e.wheel.y);
+        Input::QueueScroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
         break;
     }
     case SDL_MOUSEMOTION:

@@ -20,6 +20,9 @@ public:
     struct Metrics {
         glm::vec2 windowSize{540.0f, 960.0f};   // in window coordinates (points)
         glm::vec2 drawableSize{540.0f, 960.0f}; // in pixels
+        // The game's picture in the drawable (x, y, width, height; pixels from the bottom
+        // left); width 0: the whole drawable. Pointer positions are relative to it.
+        glm::vec4 pictureRect{0.0f};
     };
 
     void SetMetrics(const Metrics& metrics) { m_metrics = metrics; }
@@ -37,6 +40,7 @@ public:
 private:
     glm::vec2 FromWindow(float x, float y) const;
     glm::vec2 FromTouch(float x, float y) const;
+    glm::vec2 ToPicture(const glm::vec2& drawable) const;
     void QueueMove(const glm::vec2& position, int touchCount);
     void UpdatePause();
 

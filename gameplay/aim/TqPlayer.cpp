@@ -1,6 +1,7 @@
 #include "gameplay/aim/TqPlayer.h"
 
 #include "data/TqSkin.h"
+#include "gameplay/aim/TqCharacterFade.h"
 #include "gameplay/aim/TqPlayerAudio.h"
 #include "gameplay/aim/TqPlayerCollision.h"
 #include "gameplay/objects/TqBottle.h"
@@ -344,6 +345,9 @@ void TqPlayer::Awake()
     if (m_targetEffectHolder)
         m_kickPointPos = m_targetEffectHolder->position();
 
+    // The character fades while it stands over the aim (see TqCharacterFade).
+    if (!GetComponent<TqCharacterFade>())
+        gameObject().AddComponent<TqCharacterFade>();
     m_bodyParts.clear();
     m_bodyMaterial = nullptr;
     if (m_meshRenderer) {

@@ -10,6 +10,7 @@
 #include "gameplay/objects/TqBottle.h"
 
 #include "app/PzAudioManager.h"
+#include "app/PzHaptics.h"
 #include "data/UserData.h"
 
 #include "engine/core/GameObject.h"
@@ -35,14 +36,9 @@ constexpr glm::vec4 MARKER_WRONG{1.0f, 0.0f, 1.0f, 1.0f};
 constexpr const char* SOUND_LOCKED = "TargetLocked";
 constexpr const char* SOUND_WRONG = "Incorrect";
 
-// The device offers one short vibration, so every haptic pattern of the aim (light,
-// medium, failure) is that pulse; it follows the player's vibration switch.
-enum class Haptic { Light, Medium, Failure };
-void HapticPulse(Haptic)
-{
-    if (UserData::IsVibrateOn())
-        UserData::Vibrate();
-}
+using Haptic = Pz::PzHaptics::Pattern;
+// The aim's haptic pulses follow the player's vibration switch (PzHaptics).
+void HapticPulse(Haptic pattern) { Pz::PzHaptics::Play(pattern); }
 
 TqLevelManager* LevelManager() { return TqLevelManager::I.Get(); }
 
@@ -388,6 +384,9 @@ void TqTargetMov::HideAim()
     HideMoveTarget();
     SetShown(m_vLine.Get(), false);
     SetShown(m_hLine.Get(), false);
+    for (const eng::Ref<TqTargetHandler>& circle : m_targetsHandler)
+        if (circle)
+            circle->gameObject().SetActive(false);
 }
 
 void TqTargetMov::ResetMe(const glm::vec3& pos)

@@ -82,7 +82,8 @@ public:
     void StartMove();
     void SetBottlesActive();
     void HideMoveTarget();
-    // The level is over: the marker and its guide lines go (the circles stay).
+    // The level is over: the marker, its guide lines and the circles go (the circles
+    // keep their bottles; nothing is aimed at any more).
     void HideAim();
     bool IsTargeting() const { return !m_targeting.empty(); }
     glm::vec3 GetCenterTargetWorldPos() const;

@@ -1,6 +1,7 @@
 #include "gameplay/level/TqLevelManager.h"
 
 #include "app/PzAudioManager.h"
+#include "app/PzHaptics.h"
 #include "data/CharacterSkin.h"
 #include "data/DailyReward.h"
 #include "data/TimeManager.h"
@@ -13,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -81,7 +83,9 @@ constexpr float END_DIAMOND_SPAWN_TIME = 0.35f;
 // The losing sequence waits for the character to settle in IDLE; an animator that never
 // gets there (no exit authored, no character) must not leave the level hanging.
 constexpr float LOSING_WAIT_LIMIT = 3.0f;
-constexpr float POPUP_RISE = 120.0f;
+// Share of the screen's height the score text starts above the aim point: clear of the
+// character's head in the play poses.
+constexpr float POPUP_RISE = 0.22f;
 constexpr float POPUP_SPEED = 35.0f;
 
 const char* DIAMOND_TEXT = "+{0}<sprite=0>";
@@ -134,14 +138,8 @@ std::optional<glm::quat> LookAlong(const glm::vec3& d)
 
 TimeManager* Slowmo() { return TimeManager::Instance(); }
 
-// The device's haptic patterns are not reachable from here yet (no platform layer);
-// vibration on means the short one-shot vibration stands in for them.
-enum class Haptic { Success, HeavyImpact };
-void PlayHaptic(Haptic)
-{
-    if (UserData::IsVibrateOn())
-        UserData::Vibrate();
-}
+// The hit's haptic pattern, when vibration is on.
+void PlayHaptic(Pz::PzHaptics::Pattern pattern) { Pz::PzHaptics::Play(pattern); }
 
 // "ContentHit01".."ContentHit03".
 std::string NumberedSound(const char* id, int count)
@@ -343,7 +341,8 @@ void TqLevelManager::Update()
     else if (m_isFinished)
         FinishedStep();
     else {
-        CheckKickTimeout();
+        CheckLooseObjects();
+        CheckKickEnd();
         PlayStep(effectsIdle);
     }
 }
@@ -817,27 +816,14 @@ void TqLevelManager::OnPlayerHitBottleCap(eng::GameObject* /*o*/)
     CountHit(*player);
 }
 
-void TqLevelManager::CheckKickTimeout()
-{
-    if (!m_targetingBottle || !m_hitCap || m_hit) {
-        m_kickTimer = 0.0f;
-        return;
-    }
-    m_kickTimer += eng::Time::unscaledDeltaTime;
-    TqPlayer* player = m_player.Get();
-    if (m_kickTimer < KICK_TIMEOUT || !player)
-        return;
-    eng::Log::Warning("level manager: the kick never reached its cap; counting the hit");
-    m_kickTimer = 0.0f;
-    CountHit(*player);
-}
-
 void TqLevelManager::CountHit(TqPlayer& p)
 {
     TqPlayer* player = &p;
     TqBottle* current = m_currentBottle.Get();
     Slowmo()->SetStop();
     SetShown(player->m_targetPoint, false);
+    m_anyStrike = true;
+    m_unreachedBottle = nullptr;
     ++m_bottleCount;
     ScoreHit();
     if (!current)
@@ -866,6 +852,7 @@ void TqLevelManager::OnPlayerHitBottleBody(eng::Rigidbody* rgBody, const glm::ve
         if (hit.Get() == body)
             return;
     m_hitBottleBodies.emplace_back(body);
+    m_anyStrike = true;
 
     TqBottle* struck = nullptr;
     if (m_currLevel)
@@ -917,7 +904,7 @@ void TqLevelManager::ScoreHit()
             points = 2 * level;
             coins = 2;
         }
-        PlayHaptic(Haptic::Success);
+        PlayHaptic(Pz::PzHaptics::Pattern::Success);
         if (splash)
             m_bottleEffect->PlayEffect(current->m_aimTarget->position(), true);
         m_isDoublePoint = doublePoint;
@@ -926,7 +913,7 @@ void TqLevelManager::ScoreHit()
             coins *= 2;
         }
     } else {
-        PlayHaptic(Haptic::HeavyImpact);
+        PlayHaptic(Pz::PzHaptics::Pattern::Heavy);
         if (splash)
             m_bottleEffect->PlayEffect(current->m_aimTarget->position(), false);
     }
@@ -943,7 +930,7 @@ void TqLevelManager::ScoreHit()
 
 void TqLevelManager::ShowScorePopup(const glm::vec3& aimTarget, const std::string& text)
 {
-    // The floating text rises from POPUP_RISE pixels above the aim point's screen position.
+    // The floating text rises from POPUP_RISE of the screen above the aim point's position.
     Pz::PzTextPopupHandler* popups = m_textPopupHandler ? m_textPopupHandler.Get() : Pz::PzTextPopupHandler::I.Get();
     if (!popups) {
         WarnOnce("PzTextPopupHandler", "level manager: no floating texts in the scene; score \"" + text + "\" not shown");
@@ -951,7 +938,7 @@ void TqLevelManager::ShowScorePopup(const glm::vec3& aimTarget, const std::strin
     }
     eng::Camera* camera = eng::Camera::main();
     glm::vec3 at = camera ? camera->WorldToScreenPoint(aimTarget) : glm::vec3(0.0f);
-    at.y += POPUP_RISE;
+    at.y += POPUP_RISE * static_cast<float>(eng::Screen::height);
     at.z = 0.0f;
     popups->ShowText(at, text, POPUP_SPEED);
 }
@@ -1036,6 +1023,7 @@ void TqLevelManager::Losing()
     TqLevelManager* live = I.Get();
     if (!live)
         return;
+    live->m_isLosing = true;
     live->RemoveLife();
     if (live->m_player)
         live->m_player->SetCollition(true);
@@ -1167,7 +1155,7 @@ eng::Routine TqLevelManager::Payout(int reward, eng::TextGraphic* diamondText)
         return gm && gm->m_waittingForVideo;
     });
     if (X5COINS)
-        reward *= 3;
+        reward *= VIDEO_CLAIM_FACTOR;
     eng::Ref<eng::TextGraphic> text = diamondText;
     if (text) {
         text->SetText(DiamondText(reward));

@@ -48,6 +48,9 @@ class UIPage;
 class TqLevelManager : public eng::Behaviour {
 public:
     // Difficulty by level (GetAnimSpeed).
+    // The end-of-level claim after the reward video multiplies the diamonds by this; the
+    // claim button says so (UIEndGame).
+    static constexpr int VIDEO_CLAIM_FACTOR = 3;
     static constexpr float MIN_SPEED = 0.635f;
     static constexpr float NORMAL_SPEED = 0.675f;
     static constexpr float MAX_SPEED = 0.85f;
@@ -133,13 +136,23 @@ public:
     bool m_hitCap = false;
     bool m_hitCapPerfect = false;
     float m_hitFactor = 0.0f;
-    // Real seconds since an accepted kick was launched without meeting its cap yet.
-    float m_kickTimer = 0.0f;
-    // A kick whose cap was knocked away by physics before the foot arrived counts as the
-    // hit the player's stop earned after this long, instead of holding the level forever.
-    static constexpr float KICK_TIMEOUT = 2.5f;
     bool m_hit = false;
     std::vector<eng::Ref<eng::GameObject>> m_hitBottleBodies;
+    // Game seconds since the accepted kick was launched (while it has met nothing).
+    float m_kickTime = 0.0f;
+    // The object whose last accepted kick reached nothing: a second one clears it.
+    eng::Ref<TqBottle> m_unreachedBottle;
+    // A kick, punch or body strike has landed in this attempt: until then anything that
+    // moves does so by the layout alone.
+    bool m_anyStrike = false;
+    // The wrong kick's losing sequence runs: what falls now is the loss's own doing.
+    bool m_isLosing = false;
+    // A strike is over once the character is back in IDLE, after at least the first
+    // time and at most the second (an animator that never returns).
+    static constexpr float KICK_MIN_TIME = 0.3f;
+    static constexpr float KICK_MAX_TIME = 3.0f;
+    // How far below the level's root a body has left play.
+    static constexpr float FALL_DEPTH = 2.0f;
     glm::vec3 m_movVel{0.0f};
     int m_currentCharacter = -1;
 
@@ -171,7 +184,6 @@ public:
     void OnPlayerHitBottleCap(eng::GameObject* o);
     // The accepted hit lands: score, diamonds, cap off, the next object.
     void CountHit(TqPlayer& player);
-    void CheckKickTimeout();
     // The character's body met rgBody at contact point pos.
     void OnPlayerHitBottleBody(eng::Rigidbody* rgBody, const glm::vec3& pos);
     // Starts an aim sweep over the circles whose objects are not blocked.
@@ -261,6 +273,18 @@ private:
     glm::quat HomeLookRotation() const;
     glm::vec3 CurrentAimTarget() const;
     eng::Transform* LevelPlayerMarker() const;
+
+    // ---- fair play (TqLevelManagerKickRules.cpp) ----
+    // An accepted kick whose strike ended without meeting the cap.
+    void CheckKickEnd();
+    void KickReachedNothing(TqBottle& b);
+    // Objects that leave play without a kick: a cap off its bottle, a body below the
+    // floor. They count as cleared, without points.
+    void CheckLooseObjects();
+    void ClearWithoutHit(TqBottle& b);
+    bool StrikeOver() const;
+    // "Level12 object \"BottleSlim (1)\"", for content fault lines.
+    std::string Describe(const TqBottle& b) const;
 
     eng::Routine LosingSequence();
     eng::Routine LoseSequence();

@@ -20,6 +20,7 @@
 #include "gameplay/objects/TqObjSound.h"
 #include "gameplay/objects/TqObjView.h"
 #include "gameplay/objects/TqRandomObjView.h"
+#include "gameplay/objects/TqSpentBottleSink.h"
 
 using eng::RigidbodyConstraints;
 
@@ -73,6 +74,10 @@ void TqBottle::SetUp()
 {
     m_isActivate = false;
     m_dependBottles = GetComponent<TqDependBottles>();
+    // The cap's place on the body as authored, before physics has touched either.
+    m_hasCapRest = m_capRgBody && m_bodyRgBody;
+    if (m_hasCapRest)
+        m_capRestLocal = m_bodyRgBody->transform().InverseTransformPoint(m_capRgBody->transform().position());
     if (IsBottle()) {
         SetKinematic(m_capRgBody, true);
         SetKinematic(m_bodyRgBody, true);
@@ -135,7 +140,31 @@ void TqBottle::SetBottleFreeze(bool isFreeze)
     }
 }
 
-void TqBottle::HitCap() { SetKinematic(m_bodyRgBody, true); }
+void TqBottle::HitCap()
+{
+    if (!m_bodyRgBody)
+        return;
+    if (!m_heldForHit)
+        m_bodyKinematicBeforeHit = m_bodyRgBody->isKinematic();
+    m_heldForHit = true;
+    m_bodyRgBody->SetIsKinematic(true);
+}
+
+void TqBottle::CancelHitCap()
+{
+    if (!m_heldForHit)
+        return;
+    m_heldForHit = false;
+    SetKinematic(m_bodyRgBody, m_bodyKinematicBeforeHit);
+}
+
+bool TqBottle::IsCapSeated() const
+{
+    if (!m_hasCapRest || !m_capRgBody || !m_bodyRgBody)
+        return true;
+    const glm::vec3 place = m_bodyRgBody->transform().TransformPoint(m_capRestLocal);
+    return glm::distance(place, m_capRgBody->transform().position()) <= CAP_SEATED_DISTANCE;
+}
 
 void TqBottle::PushCap(const glm::vec3& dir, float velFactor)
 {
@@ -255,6 +284,10 @@ void TqBottle::MovOut()
         show->gameObject().SetActive(false);
         if (show->m_obj)
             show->m_obj->SetActive(true);
+    } else if (IsBottle() && m_isRemoved && !GetComponent<TqBottleBehaviourInOut>() &&
+               !GetComponent<TqSpentBottleSink>()) {
+        // Kicked and done: out of the way of the view (see TqSpentBottleSink).
+        gameObject().AddComponent<TqSpentBottleSink>();
     }
 }
 
@@ -273,8 +306,11 @@ void TqBottle::UpdateSkin()
 
 void TqBottle::Update()
 {
-    // The character's stand spot follows the cap on the ground plane.
-    if (m_playerPosMarker && !m_isRemoved && m_capRgBody) {
+    // The character's stand spot follows the cap on the ground plane while the cap sits
+    // still on its bottle (a slide-in carries both); a cap that is knocked loose or rocks
+    // leaves the spot where the bottle last stood at rest.
+    if (m_playerPosMarker && !m_isRemoved && m_capRgBody && IsCapSeated() &&
+        glm::length(m_capRgBody->velocity()) < CAP_REST_SPEED) {
         if (eng::Transform* holder = m_playerPosMarker->parent()) {
             const glm::vec3 cap = m_capRgBody->transform().position();
             holder->SetPosition(glm::vec3(cap.x, 0.0f, cap.z));

@@ -33,6 +33,10 @@ public:
     static constexpr float PUNCH_CHANCE = 0.6666667f;
     // Added to the renderer's bounds (on the size) by ContainsPoint.
     static constexpr float CONTAINS_MARGIN = 0.125f;
+    // A cap farther than this from its place on the body has left its bottle.
+    static constexpr float CAP_SEATED_DISTANCE = 0.1f;
+    // A cap slower than this (m/s) stands still enough to place the stand spot by.
+    static constexpr float CAP_REST_SPEED = 0.05f;
 
     eng::Ref<eng::Rigidbody> m_capRgBody;
     eng::Ref<eng::Rigidbody> m_bodyRgBody;
@@ -75,6 +79,12 @@ public:
     void SetBottleFreeze(bool isFreeze);
     // The aim accepted a hit: the body stays put while the foot meets the cap.
     void HitCap();
+    // The accepted kick ended without meeting the cap: the body gets back the physics
+    // it had before HitCap.
+    void CancelHitCap();
+    // Whether the cap still sits where it was placed on the body (true without a cap or
+    // body, or before set-up recorded the place).
+    bool IsCapSeated() const;
     // Knocks the cap off along dir with an upward spin; shoves the body by velFactor.
     void PushCap(const glm::vec3& dir, float velFactor);
     void PushCap(const eng::Transform* footTM);
@@ -99,4 +109,10 @@ public:
 
     void Update() override;
     void Reflect(eng::Fields& f) override;
+
+private:
+    glm::vec3 m_capRestLocal{0.0f}; // the cap's place on the body, in the body's frame
+    bool m_hasCapRest = false;
+    bool m_bodyKinematicBeforeHit = false;
+    bool m_heldForHit = false;
 };

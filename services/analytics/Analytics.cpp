@@ -55,6 +55,8 @@ void Analytics::Initialize() { Initialize(ConfigFromSettings()); }
 void Analytics::Initialize(AnalyticsConfig config)
 {
     Remove();
+    // The web layer's back end is made first so that it outlives the client at exit.
+    eng::WebRequests::Backend();
     Current() = std::make_unique<AnalyticsClient>(std::move(config));
     PzRemoteConfigSource::s_installed = Current().get();
     eng::Engine::AddSystem(&eng::WebRequests::PumpSystem());

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace Pz {
 namespace {
@@ -180,10 +181,19 @@ void AnalyticsClient::Shutdown()
 {
     if (m_shutDown)
         return;
+    eng::WebBackend& web = m_config.web ? *m_config.web : eng::WebRequests::Backend();
+    if (m_inFlight && m_inFlightStep == Step::Events) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(m_config.shutdownWaitSeconds);
+        while (m_inFlight && std::chrono::steady_clock::now() < end) {
+            web.Pump();
+            if (m_inFlight)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     m_shutDown = true;
     if (const eng::WebRequestId id = m_inFlight) {
         m_inFlight = 0;
-        (m_config.web ? *m_config.web : eng::WebRequests::Backend()).Cancel(id);
+        web.Cancel(id);
     }
     const int64_t now = ClientTs();
     Queue(AnalyticsEvents::SessionEnd(m_annotations, now, now - static_cast<int64_t>(m_sessionStart)));
@@ -242,17 +252,25 @@ void AnalyticsClient::Update()
         return;
     Heartbeat(false);
     const double now = Now();
-    if (!m_online || m_inFlight || now < m_nextTry)
+    eng::WebBackend& web = m_config.web ? *m_config.web : eng::WebRequests::Backend();
+    if (m_inFlight && web.PendingCount() == 0)
+        m_inFlight = 0; // its back end was replaced, dropping it: it will never answer
+    if (!m_online || m_inFlight)
         return;
+    auto due = [&](Step step) { return now >= m_nextTry[static_cast<int>(step)]; };
     if (!m_initDone) {
-        Send(Step::Init);
-    } else if (!m_enabled) {
+        if (due(Step::Init))
+            Send(Step::Init);
         return;
-    } else if (!m_configsReady) {
+    }
+    if (!m_enabled)
+        return;
+    if (!m_configsReady && due(Step::RemoteConfigs)) {
         Send(Step::RemoteConfigs);
-    } else if (now >= m_nextSend) {
-        m_nextSend = now + m_config.sendIntervalSeconds;
-        Send(Step::Events);
+    } else if (due(Step::Events)) {
+        m_nextTry[static_cast<int>(Step::Events)] = now + m_config.sendIntervalSeconds;
+        if (m_queue.Count() > 0)
+            Send(Step::Events);
     }
 }
 
@@ -281,11 +299,20 @@ void AnalyticsClient::Send(Step step)
             return;
         text = "[";
         for (const auto& r : rows) {
+            // A row damaged outside the game would spoil its whole batch.
+            if (r.event.empty() || r.event.front() != '{' || !json::accept(r.event)) {
+                m_queue.Remove(r.id, r.id);
+                if (m_logged.insert("unreadable row").second)
+                    eng::Log::Error("analytics: a queued event is not a JSON object; dropped");
+                continue;
+            }
             if (text.size() > 1)
                 text += ',';
             text += r.event;
         }
         text += ']';
+        if (text == "[]")
+            return;
         q.url = m_config.host + "/v2/" + m_config.gameKey + "/events";
         firstId = rows.front().id;
         lastId = rows.back().id;
@@ -302,6 +329,7 @@ void AnalyticsClient::Send(Step step)
     q.headers.emplace_back("Content-Type", "application/json");
     q.headers.emplace_back("Authorization", Signature(q.body, m_config.secretKey));
     eng::WebBackend& web = m_config.web ? *m_config.web : eng::WebRequests::Backend();
+    m_inFlightStep = step;
     m_inFlight = web.Send(std::move(q), [this, step, firstId, lastId](const eng::WebResponse& r) {
         m_inFlight = 0;
         if (r.error == eng::WebError::Cancelled)
@@ -312,58 +340,60 @@ void AnalyticsClient::Send(Step step)
 
 void AnalyticsClient::OnAnswer(Step step, const eng::WebResponse& r, int64_t firstId, int64_t lastId)
 {
-    const std::string route = RouteName(static_cast<int>(step));
     if (r.error != eng::WebError::None) {
-        Failed(route, eng::WebErrorName(r.error), r.errorText);
+        Failed(step, eng::WebErrorName(r.error), r.errorText);
         return;
     }
     if (r.status == 401) {
-        Failed(route, "refused (HTTP 401)", "check analytics.game_key, analytics.secret_key and analytics.host");
+        Failed(step, "refused (HTTP 401)", "check analytics.game_key, analytics.secret_key and analytics.host");
         return;
     }
     switch (step) {
     case Step::Init:
         if (r.status != 200)
-            return Failed(route, "HTTP " + std::to_string(r.status), "");
+            return Failed(step, "HTTP " + std::to_string(r.status), "");
         if (!ReadInit(r.body))
-            return Failed(route, "answer not understood", "not the init answer's JSON");
+            return Failed(step, "answer not understood", "not the init answer's JSON");
         m_initDone = true;
-        Succeeded();
+        Succeeded(step);
         if (!m_enabled)
             eng::Log::Warning("analytics: the service has event collection switched off for this game; events stay queued");
         return;
     case Step::RemoteConfigs:
         if (r.status != 200 && r.status != 201)
-            return Failed(route, "HTTP " + std::to_string(r.status), "");
+            return Failed(step, "HTTP " + std::to_string(r.status), "");
         if (!ReadRemoteConfigs(r.body))
-            return Failed(route, "answer not understood", "not the remote configuration's JSON");
+            return Failed(step, "answer not understood", "not the remote configuration's JSON");
         m_configsReady = true;
-        Succeeded();
+        Succeeded(step);
         return;
     case Step::Events: {
         const int64_t count = lastId - firstId + 1;
         if (r.status == 200) {
             m_queue.Remove(firstId, lastId);
             m_batchLimit = std::max<size_t>(1, m_config.batchEvents);
-            Succeeded();
+            Succeeded(step);
             if (m_queue.Count() > 0)
-                m_nextSend = Now(); // more are waiting: the next batch goes at once
+                m_nextTry[static_cast<int>(Step::Events)] = Now(); // more are waiting: the next batch goes at once
             return;
         }
-        if (r.status == 413 && count > 1) {
+        if ((r.status == 400 || r.status == 413) && count > 1) {
+            // Halving finds the event the service refuses (or a batch small enough)
+            // without losing the good ones beside it.
             m_batchLimit = std::max<size_t>(1, static_cast<size_t>(count) / 2);
-            m_nextSend = Now();
+            m_nextTry[static_cast<int>(Step::Events)] = Now();
             return;
         }
         if (r.status == 400 || r.status == 413) {
-            // The service will never take these: keeping them would block the queue.
+            // The service will never take this one: kept, it would block the queue.
             m_queue.Remove(firstId, lastId);
             if (m_logged.insert("rejected").second)
-                eng::Log::Error("analytics: the service rejected " + std::to_string(count) + " events (HTTP " +
-                                std::to_string(r.status) + "), dropped: " + r.body.substr(0, 300));
+                eng::Log::Error("analytics: the service refused an event (HTTP " + std::to_string(r.status) +
+                                "), dropped: " + r.body.substr(0, 300));
+            m_nextTry[static_cast<int>(Step::Events)] = Now();
             return;
         }
-        Failed(route, "HTTP " + std::to_string(r.status), "");
+        Failed(step, "HTTP " + std::to_string(r.status), "");
         return;
     }
     }
@@ -411,20 +441,23 @@ bool AnalyticsClient::ReadRemoteConfigs(const std::string& body)
     return true;
 }
 
-void AnalyticsClient::Failed(const std::string& route, const std::string& kind, const std::string& detail)
+void AnalyticsClient::Failed(Step step, const std::string& kind, const std::string& detail)
 {
-    if (m_logged.insert(kind).second)
+    const int i = static_cast<int>(step);
+    const std::string route = RouteName(i);
+    if (m_logged.insert(route + ": " + kind).second)
         eng::Log::Warning("analytics: " + route + " failed: " + kind + (detail.empty() ? "" : " (" + detail + ")") +
                           "; events stay queued and the client retries later");
-    m_backoff = m_backoff <= 0.0f ? m_config.backoffStartSeconds : std::min(m_config.backoffMaxSeconds, m_backoff * 2.0f);
-    m_nextTry = Now() + m_backoff;
+    m_backoff[i] = m_backoff[i] <= 0.0f ? m_config.backoffStartSeconds : std::min(m_config.backoffMaxSeconds, m_backoff[i] * 2.0f);
+    m_nextTry[i] = Now() + m_backoff[i];
     m_failing = true;
 }
 
-void AnalyticsClient::Succeeded()
+void AnalyticsClient::Succeeded(Step step)
 {
-    m_backoff = 0.0f;
-    m_nextTry = 0.0;
+    const int i = static_cast<int>(step);
+    m_backoff[i] = 0.0f;
+    m_nextTry[i] = 0.0;
     if (m_failing && m_logged.insert("recovered").second)
         eng::Log::Info("analytics: the service answers again");
     m_failing = false;

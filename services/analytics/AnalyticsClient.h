@@ -43,6 +43,7 @@ struct AnalyticsConfig {
     float requestTimeoutSeconds = 15.0f;
     size_t maxAnswerBytes = 64 * 1024;
     float heartbeatSeconds = 10.0f; // how often the open session's last moment is saved
+    float shutdownWaitSeconds = 1.0f; // at most, for the answer to a batch in flight at exit
     eng::WebBackend* web = nullptr; // null: eng::WebRequests' back end
     std::function<double()> monotonicSeconds; // null: the steady clock
     std::function<int64_t()> unixSeconds;     // null: the system clock
@@ -60,7 +61,9 @@ public:
 
     // Once per frame: starts the next request when one is due. Costs nothing otherwise.
     void Update();
-    // Queues the session's end and drops a request in flight (its events stay queued).
+    // Queues the session's end. A batch in flight gets up to shutdownWaitSeconds for
+    // its answer (the service may already hold it: dropped, it would be sent again
+    // next run); any other request in flight is dropped.
     void Shutdown();
 
     void AddProgressionEvent(ProgressionStatus status, const std::string& progression01);
@@ -82,9 +85,9 @@ private:
     void CloseLeftSession();
     void Send(Step step);
     void OnAnswer(Step step, const eng::WebResponse& r, int64_t firstId, int64_t lastId);
-    // Logs kind once per run; schedules the next try after the back-off.
-    void Failed(const std::string& route, const std::string& kind, const std::string& detail);
-    void Succeeded();
+    // Logs kind once per run; schedules the step's next try after its back-off.
+    void Failed(Step step, const std::string& kind, const std::string& detail);
+    void Succeeded(Step step);
     bool ReadInit(const std::string& body);
     bool ReadRemoteConfigs(const std::string& body);
     double Now() const;
@@ -106,9 +109,11 @@ private:
     int64_t m_tsOffset = 0;
 
     eng::WebRequestId m_inFlight = 0;
-    double m_nextTry = 0.0;
-    double m_nextSend = 0.0;
-    float m_backoff = 0.0f;
+    Step m_inFlightStep = Step::Init;
+    // Per step: when it may go next, and its current back-off. A failing remote
+    // configuration never holds back the events, nor the other way round.
+    double m_nextTry[3] = {};
+    float m_backoff[3] = {};
     size_t m_batchLimit = 0;
     bool m_failing = false;
     std::set<std::string> m_logged;

@@ -121,15 +121,16 @@ TEST_F(UnlockTest, RandomBottleUnlockNeedsTheFullPriceAndSpendsExactlyIt)
         RandomUnlockStatus status;
         int left;
     };
-    for (const Case c : {Case{1000, RandomUnlockStatus::Unlocked, 0}, Case{999, RandomUnlockStatus::NotEnoughGems, 999},
+    constexpr int price = UnlockRules::UNLOCK_BOTTLE_COINS;
+    for (const Case c : {Case{price, RandomUnlockStatus::Unlocked, 0}, Case{price - 1, RandomUnlockStatus::NotEnoughGems, price - 1},
                          Case{0, RandomUnlockStatus::NotEnoughGems, 0},
-                         Case{2500, RandomUnlockStatus::Unlocked, 1500}}) {
+                         Case{price + 1500, RandomUnlockStatus::Unlocked, 1500}}) {
         SetUp();
         UserData::SetDiamonds(c.balance);
         const RandomUnlockResult r = UnlockRules::RandomUnlockBottle(m_bottles);
         SCOPED_TRACE(c.balance);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.price, 1000);
+        EXPECT_EQ(r.price, price);
         EXPECT_EQ(UserData::GetDiamonds(), c.left);
         if (r.unlocked()) {
             EXPECT_EQ(r.item.kind, ItemKind::Bottle);
@@ -155,7 +156,7 @@ TEST_F(UnlockTest, RandomUnlockEmptiesThePoolThenStopsWithoutCharging)
         bought.insert(r.item.id);
     }
     EXPECT_EQ(bought, (std::set<int>{1, 2}));
-    EXPECT_EQ(UserData::GetDiamonds(), 8000);
+    EXPECT_EQ(UserData::GetDiamonds(), 10000 - 2 * UnlockRules::UNLOCK_BOTTLE_COINS);
 
     // Only level and gift skins are locked now: nothing is for sale, and nothing is taken.
     EXPECT_FALSE(UnlockRules::IsAllBottleUnlocked(m_bottles));
@@ -172,15 +173,15 @@ TEST_F(UnlockTest, RandomUnlockEmptiesThePoolThenStopsWithoutCharging)
     EXPECT_EQ(UserData::GetDiamonds(), 5);
 }
 
-TEST_F(UnlockTest, RandomCharacterUnlockCostsTwoThousandAndSelectsIt)
+TEST_F(UnlockTest, RandomCharacterUnlockCostsItsPriceAndSelectsIt)
 {
-    UserData::SetDiamonds(1999);
+    UserData::SetDiamonds(UnlockRules::UNLOCK_CHARACTERS_COINS - 1);
     EXPECT_EQ(UnlockRules::RandomUnlockCharacter(m_characters).status, RandomUnlockStatus::NotEnoughGems);
-    UserData::SetDiamonds(2000);
+    UserData::SetDiamonds(UnlockRules::UNLOCK_CHARACTERS_COINS);
     const RandomUnlockResult r = UnlockRules::RandomUnlockCharacter(m_characters);
     ASSERT_TRUE(r.unlocked());
     EXPECT_EQ(r.item.kind, ItemKind::Character);
-    EXPECT_EQ(r.price, 2000);
+    EXPECT_EQ(r.price, UnlockRules::UNLOCK_CHARACTERS_COINS);
     EXPECT_TRUE(r.item.id == 2 || r.item.id == 3) << r.item.id;
     EXPECT_EQ(r.item.index, r.item.id);
     EXPECT_EQ(UserData::GetCurrCharacter(), r.item.id);
@@ -236,7 +237,7 @@ TEST_F(UnlockTest, ACharacterWithoutAnyWayToOwnItStaysLockedAndBlocksAllUnlocked
     EXPECT_FALSE(UserData::IsCharacterOwned(7));
     EXPECT_FALSE(UnlockRules::IsAllCharacterUnlocked(m_characters));
     EXPECT_EQ(UnlockRules::RandomUnlockCharacter(m_characters).status, RandomUnlockStatus::NothingForSale);
-    EXPECT_EQ(UserData::GetDiamonds(), 100000 - 2 * 2000);
+    EXPECT_EQ(UserData::GetDiamonds(), 100000 - 2 * UnlockRules::UNLOCK_CHARACTERS_COINS);
 }
 
 TEST_F(UnlockTest, NewBadgeNeedsSomethingLockedAndTheMoneyForIt)
@@ -246,8 +247,9 @@ TEST_F(UnlockTest, NewBadgeNeedsSomethingLockedAndTheMoneyForIt)
         bool bottlesDone;
         bool badge;
     };
-    for (const Case c : {Case{999, false, false}, Case{1000, false, true}, Case{1999, true, false},
-                         Case{2000, true, true}}) {
+    constexpr int bottle = UnlockRules::UNLOCK_BOTTLE_COINS, character = UnlockRules::UNLOCK_CHARACTERS_COINS;
+    for (const Case c : {Case{bottle - 1, false, false}, Case{bottle, false, true}, Case{character - 1, true, false},
+                         Case{character, true, true}}) {
         SetUp();
         if (c.bottlesDone) {
             for (int id = 1; id < static_cast<int>(m_bottles.size()); ++id)
@@ -362,3 +364,17 @@ TEST(RandomizerTest, TestRandomPrintsTwoHundredLevelsOnceWhenAsked)
 }
 
 } // namespace
+
+TEST(UnlockHintTest, ALockedItemSaysItsWayToBeOwned)
+{
+    struct Case {
+        int coins, levelPassed;
+        bool daily;
+        const char* hint;
+    };
+    for (const Case& c : {Case{0, 10, false, "PASS LEVEL 10"}, Case{1000, 12, false, "PASS LEVEL 12"},
+                          Case{1000, -1, false, "RANDOM"}, Case{0, -1, true, "DAILY GIFT"},
+                          Case{0, -1, false, ""}}) {
+        EXPECT_EQ(UnlockRules::UnlockHint(c.coins, c.levelPassed, c.daily), c.hint);
+    }
+}

@@ -3,6 +3,7 @@
 // a perspective main camera, the shipped aim canvas, a level entity with bottles, and a
 // level manager that is never activated, so the test steps the aim itself and reads what
 // the aim did.
+#include "app/PzHaptics.h"
 #include "gameplay/aim/TqTargetHandler.h"
 #include "gameplay/aim/TqTargetMov.h"
 #include "gameplay/level/TqBonusBar.h"
@@ -57,7 +58,7 @@ protected:
     {
         eng::Engine::ResetAll();
         eng::Screen::SetSize(540, 960);
-        m_pulses = 0;
+        m_haptics.clear();
         m_errors.clear();
         m_aim = nullptr;
         eng::Prefs::DeleteAll();
@@ -69,7 +70,7 @@ protected:
         });
         m_oldAssets = eng::Resources::AssetDir();
         eng::Resources::SetAssetDir(std::string(VANTREL_SOURCE_DIR) + "/assets");
-        UserData::SetVibrateHandler([this] { ++m_pulses; });
+        Pz::PzHaptics::Install([this](Pz::PzHaptics::Pattern p) { m_haptics.push_back(p); }, nullptr);
         UserData::SetTUTShown();
         UserData::SetCurrLevel(4);
 
@@ -100,7 +101,7 @@ protected:
         eng::Engine::ResetAll();
         eng::Resources::SetAssetDir(m_oldAssets);
         eng::Log::SetSink(nullptr);
-        UserData::SetVibrateHandler(nullptr);
+        Pz::PzHaptics::Install(nullptr, nullptr);
         eng::Prefs::DeleteAll();
         UserData::ResetCaches();
     }
@@ -226,7 +227,7 @@ protected:
     TqLevelManager* m_lm = nullptr;
     TqLevelEntity* m_level = nullptr;
     TqBonusBar* m_bar = nullptr;
-    int m_pulses = 0;
+    std::vector<Pz::PzHaptics::Pattern> m_haptics; // the patterns the aim asked for
     std::vector<std::string> m_errors;
     std::string m_oldAssets;
 };

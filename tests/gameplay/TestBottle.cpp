@@ -397,6 +397,59 @@ TEST_F(BottleTest, StandMarkerFollowsTheCapOnTheGroundUntilRemoved)
     EXPECT_LT(glm::distance(holder->position(), glm::vec3(0.3f, 0.0f, 0.2f)), 1e-5f);
 }
 
+// Where the character stands is where the bottle stood at rest: a cap knocked loose, or
+// one still moving, does not take the spot along; a seated cap at rest does.
+TEST_F(BottleTest, StandSpotStaysWhereTheBottleStoodWhileItsCapIsLooseOrMoving)
+{
+    TqBottle* b = MakeBottle("B");
+    b->SetUp(); // records the cap's place on the body
+    eng::Transform* holder = b->m_playerPosMarker->parent();
+    Frames(1);
+    const glm::vec3 rest = holder->position();
+    EXPECT_TRUE(b->IsCapSeated());
+
+    b->m_capRgBody->transform().SetPosition(glm::vec3(0.6f, 0.1f, 0.3f)); // rolled away
+    Frames(1);
+    EXPECT_FALSE(b->IsCapSeated());
+    EXPECT_LT(glm::distance(holder->position(), rest), 1e-5f);
+
+    // Bottle and cap moved together (a slide-in): seated again, the spot follows.
+    b->transform().SetPosition(glm::vec3(0.4f, 0.0f, 0.0f));
+    b->m_capRgBody->transform().SetLocalPosition(glm::vec3(0.0f, 0.8f, 0.0f));
+    Frames(1);
+    EXPECT_TRUE(b->IsCapSeated());
+    EXPECT_LT(glm::distance(holder->position(), glm::vec3(0.4f, 0.0f, 0.0f)), 1e-4f);
+
+    // A seated cap that still moves (the bottle slides or rocks) leaves the spot where
+    // the bottle last stood still.
+    b->m_capRgBody->SetIsKinematic(false);
+    b->m_capRgBody->SetVelocity(glm::vec3(0.5f, 0.0f, 0.0f));
+    for (eng::Rigidbody* rb : {b->m_bodyRgBody.Get(), b->m_capRgBody.Get()})
+        rb->transform().SetPosition(rb->transform().position() + glm::vec3(0.4f, 0.0f, 0.0f));
+    ASSERT_TRUE(b->IsCapSeated());
+    b->Update();
+    EXPECT_LT(glm::distance(holder->position(), glm::vec3(0.4f, 0.0f, 0.0f)), 1e-4f);
+}
+
+// The hold of the body for the foot is undone when no foot comes: the body gets back
+// what it had.
+TEST_F(BottleTest, CancellingTheHitHoldGivesTheBodyBackItsPhysics)
+{
+    TqBottle* b = MakeBottle("B");
+    b->m_bodyRgBody->SetIsKinematic(false);
+    b->HitCap();
+    EXPECT_TRUE(b->m_bodyRgBody->isKinematic());
+    b->HitCap(); // twice: still what it had before the first
+    b->CancelHitCap();
+    EXPECT_FALSE(b->m_bodyRgBody->isKinematic());
+    b->m_bodyRgBody->SetIsKinematic(true); // a kinematic one (INFI) stays kinematic
+    b->HitCap();
+    b->CancelHitCap();
+    EXPECT_TRUE(b->m_bodyRgBody->isKinematic());
+    b->CancelHitCap(); // no hold: nothing changes
+    EXPECT_TRUE(b->m_bodyRgBody->isKinematic());
+}
+
 TEST_F(BottleTest, SpecialPunchTargetsArePunchedTwoTimesInThree)
 {
     TqBottle* b = MakeBottle("B");

@@ -156,16 +156,16 @@ TEST_F(ResourcesTableTest, LockedListsAndAllUnlockedFollowOwnership)
 TEST_F(ResourcesTableTest, PlayingThroughTheShippedTable)
 {
     UserData::SetCurrCharacter(0);
-    // Exactly 1000 diamonds buy one random bottle skin from the pool and leave 0.
-    UserData::SetDiamonds(1000);
+    // Exactly the price buys one random bottle skin from the pool and leaves 0.
+    UserData::SetDiamonds(UnlockRules::UNLOCK_BOTTLE_COINS);
     const RandomUnlockResult bought = UnlockRules::RandomUnlockBottle(m_rs->m_skinsCondition);
     ASSERT_TRUE(bought.unlocked());
     EXPECT_GT(m_rs->m_skinsCondition[static_cast<size_t>(bought.item.id)].Coins, 0);
     EXPECT_EQ(UserData::GetDiamonds(), 0);
     EXPECT_EQ(UserData::GetCurrentBottle(), bought.item.id);
-    UserData::SetDiamonds(999);
+    UserData::SetDiamonds(UnlockRules::UNLOCK_BOTTLE_COINS - 1);
     EXPECT_EQ(UnlockRules::RandomUnlockBottle(m_rs->m_skinsCondition).status, RandomUnlockStatus::NotEnoughGems);
-    EXPECT_EQ(UserData::GetDiamonds(), 999);
+    EXPECT_EQ(UserData::GetDiamonds(), UnlockRules::UNLOCK_BOTTLE_COINS - 1);
 
     // Level thresholds: the first threshold reached unlocks its item; a character
     // comes before a bottle skin reached at the same time.

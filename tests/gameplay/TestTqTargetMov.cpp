@@ -136,7 +136,7 @@ TEST_F(AimTest, PhaseRateFollowsTheSweepLengthAndHoldsTwoFramesAfterTheXStop)
     EXPECT_EQ(m_aim->m_timer, 0.0f);
     EXPECT_EQ(m_aim->m_targeting.size(), 1u);
     EXPECT_TRUE(Shown(m_aim->m_hLine.Get()));
-    EXPECT_EQ(m_pulses, 1);
+    EXPECT_EQ(m_haptics, (std::vector<Pz::PzHaptics::Pattern>{Pz::PzHaptics::Pattern::Light}));
     Frame(); // the second frame without advance
     EXPECT_EQ(m_aim->m_timer, 0.0f);
     EXPECT_NEAR(Marker().y, CenterY(), 0.01f);
@@ -241,7 +241,11 @@ TEST_F(AimTest, StopOutcomes)
         EXPECT_EQ(Shown(circle->m_perfectText.Get()), c.outcome == Outcome::Perfect);
         EXPECT_EQ(MarkerColour(), hit ? HIT_COLOUR : WRONG_COLOUR);
         EXPECT_EQ(m_bar->m_strikeCount, hit ? 1 : 0);
-        EXPECT_EQ(m_pulses, hit ? 2 : 3); // X stop, Y stop, and a failure pulse
+        using Haptic = Pz::PzHaptics::Pattern; // X stop, Y stop, and a failure pulse
+        std::vector<Haptic> felt{Haptic::Light, Haptic::Medium};
+        if (!hit)
+            felt.push_back(Haptic::Failure);
+        EXPECT_EQ(m_haptics, felt);
         // What reached the level manager: KickBottle and HitCap on a hit, KickBottle as a
         // wrong kick and Losing on a bad kick, nothing but a lost life on a miss.
         EXPECT_EQ(m_lm->m_hitCap, hit);

@@ -1,138 +1,21 @@
 // The bot plays the real scenes from the start scene, through injected pointer events
 // only, and the run report prints one line per level end.
-#include "tests/app/AppTestSupport.h"
+#include "tests/play/AutoPlaySupport.h"
 
-#include "game/AutoPlayer.h"
-#include "game/RunReport.h"
-
-#include "data/UserData.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
 #include "engine/core/Layers.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Physics.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextGraphic.h"
 #include "gameplay/aim/TqPlayer.h"
 #include "gameplay/aim/TqPlayerCollision.h"
-#include "gameplay/objects/TqBottle.h"
-#include "engine/physics/Rigidbody.h"
 #include "gameplay/aim/TqTUTHand.h"
 #include "gameplay/aim/TqTargetMov.h"
-#include "gameplay/level/TqLevelManager.h"
-#include "ui/UIHandler.h"
-#include "ui/UIPage.h"
-#include "ui/screens/UICharacterSelect.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
-class AutoPlayTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-bot-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dataDir = pattern;
-    }
-    void TearDown() override
-    {
-        Shutdown();
-        std::filesystem::remove_all(m_dataDir);
-    }
-
-    // Opens the store and loads the start scene, as the executable does. A returning
-    // player has seen the tutorial.
-    void Boot(bool tutorialSeen, uint64_t seed = 1, int level = -1)
-    {
-        apptest::ResetRunState(false);
-        TqLevelManager::ResetRunState();
-        eng::Settings::Clear();
-        ASSERT_TRUE(eng::Settings::LoadDefault());
-        eng::Settings::Set("log.enabled", "false");
-        eng::Log::SetEnabled(false);
-        eng::Application::persistentDataPath = m_dataDir;
-        eng::Screen::SetSize(540, 960);
-        ASSERT_TRUE(eng::Prefs::Open(m_dataDir));
-        eng::Random::InitState(seed);
-        ASSERT_TRUE(eng::Physics::LoadSettings());
-        eng::AudioSystem::Init(true);
-        if (tutorialSeen)
-            UserData::SetTUTShown();
-        if (level >= 0) {
-            UserData::SetNewVersion(); // past the built-in first level
-            UserData::SetCurrLevel(level);
-        }
-        eng::SceneManager::LoadScene(eng::Settings::GetString("game.start_scene", "FirstScene"));
-    }
-    // A first run opens the character choice over the level; a player confirms the
-    // character offered with its "SelectedButton".
-    static void ConfirmCharacterChoice()
-    {
-        const UIHandler* pages = UIHandler::I();
-        const UIPage* choice = pages ? pages->GetMenu(typeid(UICharacterSelect)) : nullptr;
-        if (!choice || !choice->IsEnabled() || choice->TransitionFactor() < 0.99f)
-            return;
-        for (const auto& ref : choice->m_buttons) {
-            const eng::Button* b = ref.Get();
-            const auto* rect = b ? dynamic_cast<const eng::RectTransform*>(&b->transform()) : nullptr;
-            if (rect && b->isActiveAndEnabled() && b->gameObject().name() == "SelectedButton") {
-                const auto corners = rect->GetWorldCorners();
-                eng::Input::QueueTap(0.5f * (glm::vec2(corners[0]) + glm::vec2(corners[2])));
-                return;
-            }
-        }
-    }
-
-    void Shutdown()
-    {
-        m_report.reset();
-        eng::Engine::ResetAll();
-        eng::AudioSystem::Shutdown();
-        apptest::ResetRunState(false);
-        TqLevelManager::ResetRunState();
-        eng::Settings::Clear();
-    }
-
-    // Runs with the bot until `levels` level ends or maxFrames.
-    AutoPlayer* Play(float missRate, int levels, uint64_t seed = 1, int maxFrames = 9000)
-    {
-        m_report = std::make_unique<RunReport>(nullptr);
-        AutoPlayer* bot = AutoPlayer::Create(missRate, seed);
-        for (int i = 0; i < maxFrames && m_report->LevelEnds() < levels; ++i) {
-            m_report->Frame(1.0f / 60.0f);
-            if (m_onFrame)
-                m_onFrame();
-        }
-        return bot;
-    }
-
-    std::vector<std::string> LevelLines() const
-    {
-        return m_report ? m_report->Lines() : std::vector<std::string>{};
-    }
-
-    std::string m_dataDir;
-    std::unique_ptr<RunReport> m_report;
-    std::function<void()> m_onFrame;
-};
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+using autoplaytest::AutoPlayTest;
+using autoplaytest::StartsWith;
 
 TEST_F(AutoPlayTest, PerfectStopsWinTheFirstTwoLevels)
 {
@@ -314,26 +197,6 @@ TEST_F(AutoPlayTest, RunningLimbsLeaveLooseBodiesAlone)
     const auto lines = LevelLines();
     ASSERT_EQ(lines.size(), 1u) << "bot: " << bot->Status();
     EXPECT_TRUE(StartsWith(lines[0], "level 22 won ")) << lines[0];
-}
-
-TEST_F(AutoPlayTest, AKickWhoseCapWasKnockedAwayStillCountsAfterATimeout)
-{
-    Boot(true);
-    bool capHidden = false;
-    m_onFrame = [&] {
-        const TqLevelManager* lm = TqLevelManager::I.Get();
-        TqBottle* target = lm ? lm->m_targetingBottle.Get() : nullptr;
-        // The first accepted kick finds its cap gone, as when physics throws it off.
-        if (!capHidden && target && lm->m_hitCap && target->m_capRgBody) {
-            target->m_capRgBody->gameObject().SetActive(false);
-            capHidden = true;
-        }
-    };
-    AutoPlayer* bot = Play(0.0f, 1, 1, 9000);
-    EXPECT_TRUE(capHidden);
-    const auto lines = LevelLines();
-    ASSERT_EQ(lines.size(), 1u) << "bot: " << bot->Status();
-    EXPECT_TRUE(StartsWith(lines[0], "level 1 won ")) << lines[0];
 }
 
 } // namespace

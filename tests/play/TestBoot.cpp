@@ -15,6 +15,7 @@ struct Boot {
     std::vector<std::string> scenes;
     std::vector<float> times;   // unscaled time of each load
     std::vector<std::string> log;
+    bool debugOutput = true; // the log's debug switch at the end of the run
 };
 
 class PlayBootTest : public ::testing::Test {
@@ -54,6 +55,9 @@ protected:
         for (int i = 0; i < frames; ++i)
             eng::Engine::Frame(1.0f / 60.0f);
         eng::SceneManager::RemoveSceneLoaded(token);
+        boot.debugOutput = eng::Log::IsEnabled();
+        eng::Log::Info("boot test: info");
+        eng::Log::Warning("boot test: warning");
         apptest::ResetRunState(false); // closes the store, as the game does on quit
         eng::Log::SetSink(nullptr);
         return boot;
@@ -86,8 +90,13 @@ TEST_F(PlayBootTest, FreshInstallBootsIntoTheFirstLevel)
     const Boot boot = Run();
     ASSERT_EQ(boot.scenes, (std::vector<std::string>{"FirstScene", "LoadingScene", "IngameFirstLevelScene"}));
     EXPECT_GT(boot.times[2] - boot.times[1], 1.0f); // the loading scene's time on screen
-    for (const auto& scene : boot.scenes)
-        EXPECT_TRUE(Contains(boot.log, "scene loaded: " + scene)) << scene;
+    // The shipped settings switch the debug output off when the loader starts: the
+    // scene change after it writes no line, while warnings and errors still would.
+    EXPECT_TRUE(Contains(boot.log, "scene loaded: FirstScene"));
+    EXPECT_FALSE(Contains(boot.log, "scene loaded: IngameFirstLevelScene"));
+    EXPECT_FALSE(boot.debugOutput);
+    EXPECT_FALSE(Contains(boot.log, "boot test: info"));
+    EXPECT_TRUE(Contains(boot.log, "boot test: warning"));
 
     EXPECT_EQ(Stored(UserData::NEW_VERSION), 1);
     EXPECT_EQ(Stored(UserData::CURR_LEVEL), 0);

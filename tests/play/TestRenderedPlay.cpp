@@ -2,17 +2,13 @@
 // and the target circle show on screen where their rectangles say.
 #include "tests/play/PlayTestSupport.h"
 
-#include "engine/core/Resources.h"
-#include "engine/platform/Platform.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/gl/GLHeaders.h"
-#include "engine/render/gl/GLInterfaceRenderer.h"
-#include "engine/render/gl/GLRenderBackend.h"
-#include "engine/ui/FontMetrics.h"
+#include "tests/play/RenderedGameSupport.h"
+
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,43 +22,24 @@ protected:
         GTEST_SKIP() << "GL under LeakSanitizer";
 #endif
         LevelPlayTest::SetUp();
-        m_platform = std::make_unique<eng::Platform>();
-        eng::PlatformConfig config;
-        config.width = 540;
-        config.height = 960;
-        config.hidden = true;
-        config.vsync = false;
         std::string error;
-        if (!m_platform->Init(config, error))
+        if (!m_game.Start(error))
             GTEST_SKIP() << "no GL context on this machine: " << error;
-        eng::Engine::RemoveSystem(m_platform.get()); // never show a frame: read the back buffer
-        auto backend = eng::GLRenderBackend::Create(error);
-        ASSERT_TRUE(backend) << error;
-        m_ui = eng::GLInterfaceRenderer::CreateForGame(*backend, eng::Resources::AssetDir(), error);
-        ASSERT_TRUE(m_ui) << error;
-        m_render = std::make_unique<eng::RenderSystem>(std::move(backend));
-        eng::Engine::AddSystem(m_render.get());
+        m_ui = m_game.ui();
     }
     void TearDown() override
     {
-        m_render.reset();
-        m_ui.reset();
-        eng::FontMetrics::SetCurrent(nullptr);
+        m_game.StopRendering();
         eng::Time::timeScale = 1.0f;
         LevelPlayTest::TearDown();
-        if (m_platform)
-            m_platform->Shutdown();
+        m_game.CloseWindow();
     }
 
-    // The frame rendered now (the game held still), as RGB rows bottom-up.
+    // The frame rendered now (the game held still), as RGBA rows bottom-up.
     std::vector<uint8_t> Render()
     {
         Frame();
-        glFinish();
-        std::vector<uint8_t> px(540 * 960 * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 540, 960, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
+        return playtest::RenderedGame::Read();
     }
 
     // Where hiding a graphic changes the picture: the box around the changed pixels.
@@ -112,9 +89,8 @@ protected:
         EXPECT_GT(c.hi.y - c.lo.y, 0.6f * (hi.y - lo.y));
     }
 
-    std::unique_ptr<eng::Platform> m_platform;
-    std::unique_ptr<eng::GLInterfaceRenderer> m_ui;
-    std::unique_ptr<eng::RenderSystem> m_render;
+    playtest::RenderedGame m_game;
+    eng::GLInterfaceRenderer* m_ui = nullptr;
 };
 
 TEST_F(RenderedPlayTest, AimMarkerAndTargetCircleAreDrawnWhereTheirRectanglesAre)

@@ -4,6 +4,7 @@
 // and the settings switches that outlive a restart.
 #include "tests/play/ScreensPlaySupport.h"
 
+#include "data/UnlockRules.h"
 #include "game/AutoPlayer.h"
 #include "gameplay/level/PzGameManager.h"
 #include "ui/UITextPopupMenu.h"
@@ -158,7 +159,7 @@ TEST_F(ScreensPlayTest, RandomBottleUnlockCostsExactlyItsPrice)
         int balance;
         bool unlocks;
     };
-    for (const Case c : {Case{UISkins::UNLOCK_BOTTLE_COINS, true}, Case{UISkins::UNLOCK_BOTTLE_COINS - 1, false}}) {
+    for (const Case c : {Case{UnlockRules::UNLOCK_BOTTLE_COINS, true}, Case{UnlockRules::UNLOCK_BOTTLE_COINS - 1, false}}) {
         SCOPED_TRACE("balance " + std::to_string(c.balance));
         Shutdown();
         std::filesystem::remove_all(m_dataDir);
@@ -247,7 +248,7 @@ TEST_F(ScreensPlayTest, WinningPastALevelThresholdOffersTheUnlockedSkin)
 // purchase on the skins page shows at once.
 TEST_F(ScreensPlayTest, LevelDiamondCounterCountsGainsUpAndShowsSpendsAtOnce)
 {
-    const int start = UISkins::UNLOCK_BOTTLE_COINS;
+    const int start = UnlockRules::UNLOCK_BOTTLE_COINS;
     StoreReturningPlayer(1, start);
     ASSERT_TRUE(Boot(1));
     ASSERT_TRUE(RunUntil([] { return PageShown(typeid(UIDailyRewardList)); }, 120));

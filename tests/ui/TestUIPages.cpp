@@ -192,7 +192,7 @@ TEST_F(PageStackTest, DisabledPageFadesAndSwitchesOffBelowOnePercent)
     Time::timeScale = 1.0f;
 }
 
-TEST_F(PageStackTest, BackKeyGoesToEnabledPagesOnceNearlyShown)
+TEST_F(PageStackTest, BackKeyGoesToTheTopPageOnceNearlyShown)
 {
     handler->GotoMenu<HomePage>();
     Frame();
@@ -204,16 +204,25 @@ TEST_F(PageStackTest, BackKeyGoesToEnabledPagesOnceNearlyShown)
     BackKey();
     EXPECT_EQ(home->backs, 1);
 
-    // Every enabled page past 0.9 gets it; a page that takes no touches never does.
+    // One press, one page: the topmost that takes touches; a page that takes no
+    // touches never gets it, even on top.
     popup->Enable(true);
     shop->m_dontUseRaycaster = true;
     shop->Enable(true);
     Frames(60);
     BackKey();
-    EXPECT_EQ(home->backs, 2);
+    EXPECT_EQ(home->backs, 1) << "the page under the pop-up";
     EXPECT_EQ(popup->backs, 1);
     EXPECT_EQ(shop->backs, 0);
     EXPECT_EQ(settings->backs, 0) << "a hidden page";
+
+    // The top page still fading in holds the key back from the pages under it.
+    popup->Enable(false);
+    settings->Enable(true);
+    Frame();
+    BackKey();
+    EXPECT_EQ(settings->backs, 0);
+    EXPECT_EQ(home->backs, 1);
 }
 
 TEST_F(PageStackTest, ModalPopupTurnsThePageBelowOffForTouchesUntilItCloses)

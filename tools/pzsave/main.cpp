@@ -190,7 +190,7 @@ int main(int argc, char** argv)
         std::cout << USAGE;
         return 0;
     }
-    // Only errors reach the terminal; the tool prints its own messages.
+    // Only warnings and errors reach the terminal; the tool prints its own messages.
     eng::Log::SetEnabled(false);
     if (!LoadSettings(opts, error))
         return Fail(error);

@@ -1,9 +1,12 @@
 #include "ui/screens/SkinNode.h"
 
+#include "data/UnlockRules.h"
 #include "data/UserData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextGraphic.h"
 
 ENG_REGISTER_COMPONENT(SkinNode)
 
@@ -23,6 +26,7 @@ void SkinNode::Reflect(eng::Fields& f)
     f.Field("m_newUnlockedText", m_newUnlockedText);
     f.Field("m_questionMark", m_questionMark);
     f.Field("m_recapImage", m_recapImage);
+    f.Field("m_unlockHint", m_unlockHint);
 }
 
 void SkinNode::SetCondition(const SkinCondition& c)
@@ -43,6 +47,18 @@ void SkinNode::SetCondition(const SkinCondition& c)
         recap->SetColor(glm::vec4(0.0f, 0.0f, 0.0f, recap->color().a));
     }
     eng::SetActive(m_questionMark, !unlocked && c.Coins == 0);
+    ShowUnlockHint(m_unlockHint, unlocked ? std::string() : UnlockRules::UnlockHint(c.Coins, c.LevelPassed, c.InDailyReward));
+}
+
+void ShowUnlockHint(const eng::Ref<eng::TextGraphic>& label, const std::string& hint)
+{
+    eng::TextGraphic* text = label.Get();
+    if (!text)
+        return;
+    text->SetText(hint);
+    // The label sits on a tag: the tag goes with it.
+    eng::Transform* tag = text->transform().parent();
+    (tag ? tag->gameObject() : text->gameObject()).SetActive(!hint.empty());
 }
 
 void SkinNode::SetNewUnlocked() { eng::SetActive(m_newUnlockedText, true); }

@@ -1,9 +1,12 @@
 #include "ui/screens/TqUIChaSkinNode.h"
 
+#include "data/UnlockRules.h"
 #include "data/UserData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextGraphic.h"
+#include "ui/screens/SkinNode.h"
 
 ENG_REGISTER_COMPONENT(TqUIChaSkinNode)
 
@@ -13,6 +16,7 @@ void TqUIChaSkinNode::Reflect(eng::Fields& f)
     f.Field("m_pic", m_pic);
     f.Field("m_tickIcon", m_tickIcon);
     f.Field("m_questionMark", m_questionMark);
+    f.Field("m_unlockHint", m_unlockHint);
     f.Field("m_skin", m_skin);
 }
 
@@ -26,6 +30,7 @@ void TqUIChaSkinNode::SetSkin(const CharacterSkin& c)
     }
     eng::SetActive(m_tickIcon, IsUsing());
     eng::SetActive(m_questionMark, !unlocked && c.coins == 0);
+    ShowUnlockHint(m_unlockHint, unlocked ? std::string() : UnlockRules::UnlockHint(c.coins, c.LevelPassed, c.InDailyReward));
 }
 
 bool TqUIChaSkinNode::IsUnlocked() const { return UserData::IsCharacterOwned(m_id); }

@@ -1,7 +1,7 @@
 #pragma once
 // TqUIChaSkinNode: one character cell of the skins page: the picture (a black
 // silhouette while locked), a tick when in use, a question mark for a locked character
-// without a price.
+// without a price, and on a locked cell a tag saying how it unlocks.
 #include "data/CharacterSkin.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -9,6 +9,7 @@
 namespace eng {
 class GameObject;
 class Image;
+class TextGraphic;
 } // namespace eng
 
 class TqUIChaSkinNode : public eng::Behaviour {
@@ -17,6 +18,7 @@ public:
     eng::Ref<eng::Image> m_pic;
     eng::Ref<eng::GameObject> m_tickIcon;
     eng::Ref<eng::GameObject> m_questionMark;
+    eng::Ref<eng::TextGraphic> m_unlockHint; // how a locked character unlocks
     CharacterSkin m_skin;
 
     void Reflect(eng::Fields& f) override;

@@ -20,14 +20,25 @@ void UICharacterSelect::OnEnable() { UpdateIcons(); }
 
 void UICharacterSelect::UpdateIcons() { UISettings::ShowSwitches(m_vibrateOffIcon, m_soundOffIcon); }
 
+void UICharacterSelect::OnBackButtonDown()
+{
+    UIPage::OnBackButtonDown();
+    Close();
+}
+
+void UICharacterSelect::Close()
+{
+    Enable(false);
+    Show(false);
+}
+
 void UICharacterSelect::OnButtonClicked(eng::Button& button)
 {
     UIPage::OnButtonClicked(button);
     if (UISettings::PressSwitch(button, m_vibrateOffIcon, m_soundOffIcon))
         return;
     if (IsName(button, "SelectedButton")) {
-        Enable(false);
-        Show(false);
+        Close();
     } else if (button.gameObject().name().find(CHARACTER_BUTTON) != std::string::npos) {
         if (TqUICharacterNode* node = button.GetComponentInParent<TqUICharacterNode>()) {
             node->SetSelect();

@@ -19,7 +19,9 @@ public:
     void OnEnable() override;
     bool IsModalUI() const override { return true; }
     void OnButtonClicked(eng::Button& button) override;
+    void OnBackButtonDown() override; // as "SelectedButton": keeps the highlighted character
 
 private:
+    void Close();
     void UpdateIcons();
 };

@@ -2,9 +2,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/TextGraphic.h"
 #include "gameplay/level/PzGameManager.h"
 #include "gameplay/level/TqGameManager.h"
+#include "gameplay/level/TqLevelManager.h"
+
+#include <string>
 
 ENG_REGISTER_COMPONENT(UIEndGame)
 
@@ -21,6 +26,10 @@ void UIEndGame::ShowUI(bool haveCoin)
     eng::SetActive(m_noCoinHolder, false);
     eng::SetActive(m_claimHolder, false);
     eng::SetActive(m_claimX5Holder, false);
+    if (eng::GameObject* holder = m_claimX5Holder.Get())
+        if (eng::Transform* label = holder->transform().Find("ClaimX5Button/Label"))
+            if (auto* text = label->gameObject().GetComponent<eng::TextGraphic>())
+                text->SetText("CLAIM x" + std::to_string(TqLevelManager::VIDEO_CLAIM_FACTOR));
     if (!haveCoin)
         eng::SetActive(m_noCoinHolder, true);
     else if (Pz::PzGameManager::IsRewardVideoLoaded())

@@ -2,8 +2,10 @@
 
 #include "app/PzHelper.h"
 #include "data/UnlockRules.h"
+#include "data/UserData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextGraphic.h"
@@ -12,6 +14,8 @@
 #include "ui/UIHandler.h"
 #include "ui/screens/UISettings.h"
 #include "ui/screens/UISkins.h"
+
+#include <string>
 
 ENG_REGISTER_COMPONENT(UIHome)
 
@@ -22,6 +26,7 @@ void UIHome::Reflect(eng::Fields& f)
     f.Field("m_newIcon", m_newIcon);
     f.Field("m_characterIcon", m_characterIcon);
     f.Field("m_characterUnlockText", m_characterUnlockText);
+    f.Field("m_levelText", m_levelText);
 }
 
 void UIHome::OnEnable()
@@ -33,6 +38,22 @@ void UIHome::OnEnable()
             badge->SetActive(UnlockRules::CanAffordRandomUnlock(rs->m_skinsCondition, rs->m_characters));
     }
     UpdateIcon();
+    if (eng::TextGraphic* level = m_levelText.Get())
+        level->SetText("LEVEL " + std::to_string(UserData::GetCurrLevel() + 1));
+}
+
+void UIHome::Update()
+{
+    UIPage::Update();
+    if (!m_tapHint)
+        if (eng::Transform* hint = transform().Find("TapHint"))
+            m_tapHint = &hint->gameObject();
+    const UIHandler* handler = UIHandler::I();
+    if (eng::GameObject* hint = m_tapHint.Get()) {
+        const bool show = !handler || !handler->HaveModalNode();
+        if (hint->activeSelf() != show)
+            hint->SetActive(show);
+    }
 }
 
 void UIHome::UpdateIcon()
@@ -53,8 +74,6 @@ void UIHome::OnButtonClicked(eng::Button& button)
     UIHandler* handler = UIHandler::I();
     if (IsName(button, "RateButton")) {
         Pz::PzHelper::RateUs(true);
-    } else if (IsName(button, "LeaderboardButton")) {
-        // No leaderboard service on this platform.
     } else if (IsName(button, "SettingsButton")) {
         // Over the home page, not pushed: closing it leaves the stack as it was.
         if (UISettings* settings = handler ? handler->GetMenu<UISettings>() : nullptr)

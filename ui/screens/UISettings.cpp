@@ -48,8 +48,18 @@ void UISettings::OnButtonClicked(eng::Button& button)
     UIPage::OnButtonClicked(button);
     if (PressSwitch(button, m_vibrateOffIcon, m_soundOffIcon))
         return;
-    if (IsName(button, DARK_PANEL)) {
-        Enable(false);
-        Show(false);
-    }
+    if (IsName(button, DARK_PANEL))
+        Close();
+}
+
+void UISettings::OnBackButtonDown()
+{
+    UIPage::OnBackButtonDown();
+    Close();
+}
+
+void UISettings::Close()
+{
+    Enable(false);
+    Show(false);
 }

@@ -16,6 +16,7 @@ public:
     void OnEnable() override;
     bool IsModalUI() const override { return true; }
     void OnButtonClicked(eng::Button& button) override;
+    void OnBackButtonDown() override; // closes the page, as its backdrop does
 
     // Shows each off-slash exactly while its switch is off.
     void UpdateIcons() { ShowSwitches(m_vibrateOffIcon, m_soundOffIcon); }
@@ -27,4 +28,7 @@ public:
     static void ShowSwitches(const eng::Ref<eng::GameObject>& vibrateOff, const eng::Ref<eng::GameObject>& soundOff);
     static bool PressSwitch(const eng::Button& button, const eng::Ref<eng::GameObject>& vibrateOff,
                             const eng::Ref<eng::GameObject>& soundOff);
+
+private:
+    void Close();
 };

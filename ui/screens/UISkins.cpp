@@ -126,7 +126,7 @@ void UISkins::UpdateInfos()
     }
     const bool bottles = m_showBottlesList;
     if (eng::TextGraphic* price = m_priceToUnlockText.Get())
-        price->SetText(UIDiamondText::GetPriceText(bottles ? UNLOCK_BOTTLE_COINS : UNLOCK_CHARACTERS_COINS));
+        price->SetText(UIDiamondText::GetPriceText(bottles ? UnlockRules::UNLOCK_BOTTLE_COINS : UnlockRules::UNLOCK_CHARACTERS_COINS));
     SetBar(m_bottlesButtonBar.Get(), bottles ? m_selectedBar : std::string());
     SetBar(m_charactersButtonBar.Get(), bottles ? std::string() : m_selectedBar);
     const bool allUnlocked = !rs || (bottles ? rs->IsAllBottleUnlocked() : rs->IsAllCharacterUnlocked());
@@ -197,15 +197,26 @@ TqUIChaSkinNode* UISkins::GotoCharacter(int id)
     return node;
 }
 
+void UISkins::OnBackButtonDown()
+{
+    UIPage::OnBackButtonDown();
+    Back();
+}
+
+void UISkins::Back()
+{
+    if (UIHandler* handler = UIHandler::I())
+        handler->PopMenu();
+    // The banner ad comes back here (current level above 0) once the ads layer
+    // provides it.
+}
+
 void UISkins::OnButtonClicked(eng::Button& button)
 {
     UIPage::OnButtonClicked(button);
     const std::string& name = button.gameObject().name();
     if (IsName(button, BACK_BUTTON)) {
-        if (UIHandler* handler = UIHandler::I())
-            handler->PopMenu();
-        // The banner ad comes back here (current level above 0) once the ads layer
-        // provides it.
+        Back();
     } else if (name.find(CHA_SKIN_BUTTON) != std::string::npos) {
         TqUIChaSkinNode* node = button.GetComponentInParent<TqUIChaSkinNode>();
         if (node && !node->IsUsing() && node->IsUnlocked()) {

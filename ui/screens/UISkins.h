@@ -20,8 +20,6 @@ class TqUIChaSkinNode;
 
 class UISkins : public UIPage {
 public:
-    static constexpr int UNLOCK_BOTTLE_COINS = 1000;
-    static constexpr int UNLOCK_CHARACTERS_COINS = 2000;
     static constexpr const char* BACK_BUTTON = "BackButton";
     static constexpr const char* CHA_SKIN_BUTTON = "ChaSkinButton"; // contained in cell names
     static constexpr const char* SKIN_BUTTON = "SkinButton";        // contained in cell names
@@ -53,6 +51,7 @@ public:
     void OnEnable() override;
     void Update() override;
     void OnButtonClicked(eng::Button& button) override;
+    void OnBackButtonDown() override; // as the back button
 
     void UpdateInfos();
     // Centres the cell in its list; returns it (none for an unknown id).
@@ -64,6 +63,7 @@ public:
     TqResourcesManager* ResourcesManager() const;
 
 private:
+    void Back();
     void RandomUnlock();
     void ShowVideoButton();
     static void CentreCell(eng::ScrollRect* list, eng::GameObject& cell);

@@ -98,6 +98,12 @@ void UIUnlockSkin::OnButtonClicked(eng::Button& button)
     }
 }
 
+void UIUnlockSkin::OnBackButtonDown()
+{
+    UIPage::OnBackButtonDown();
+    Close();
+}
+
 void UIUnlockSkin::Close()
 {
     Enable(false);

@@ -29,6 +29,7 @@ public:
     void Reflect(eng::Fields& f) override;
     void OnDisable() override;
     void OnButtonClicked(eng::Button& button) override;
+    void OnBackButtonDown() override; // as "NoButton"
 
     // Owns (without putting in use) the first item whose level threshold is reached and
     // opens the page for it; false when there is none.

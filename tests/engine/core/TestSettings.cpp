@@ -299,7 +299,7 @@ TEST_F(SettingsTest, DefaultFileHoldsTheBuildSettings)
     for (const char* key : {"ads.banner_unit", "ads.interstitial_unit", "ads.rewarded_unit", "ads.app_open_unit", "ads.test_device"})
         EXPECT_FALSE(Settings::GetString(key).empty()) << key;
     EXPECT_EQ(Settings::GetString("hosts.cross_promo"), "https://example.invalid/vantrel/");
-    EXPECT_TRUE(Settings::GetBool("log.enabled"));
+    EXPECT_FALSE(Settings::GetBool("log.enabled")); // shipped without the debug output
     EXPECT_EQ(Settings::GetInt("clock.day_offset", -1), 0);
     EXPECT_TRUE(Lines(LogLevel::Warning).empty()) << AllLog();
 }

@@ -2,6 +2,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
+#include "engine/platform/Letterbox.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/SdlEventTranslator.h"
 
 #include <SDL.h>
@@ -190,9 +192,90 @@ TEST_F(EventsTest, QuittingAndMinimisingReachTheApplication)
     EXPECT_TRUE(Application::quitRequested());
 }
 
+TEST_F(EventsTest, TheMouseWheelCountsNotchesInTheUsualDirection)
+{
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    m_events.Handle(wheel);
+    wheel.wheel.y = 1;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED; // "natural" scrolling: turned back
+    m_events.Handle(wheel);
+    Apply();
+    EXPECT_FLOAT_EQ(Input::scrollDelta(), 1.0f);
+    Apply();
+    EXPECT_FLOAT_EQ(Input::scrollDelta(), 0.0f) << "one frame's turn only";
+}
+
+TEST_F(EventsTest, PointerPositionsAreRelativeToTheLetterboxedPicture)
+{
+    SdlEventTranslator::Metrics m;
+    m.windowSize = {400.0f, 300.0f};
+    m.drawableSize = {800.0f, 600.0f}; // a high-density display
+    m.pictureRect = {231.0f, 0.0f, 338.0f, 600.0f};
+    m_events.SetMetrics(m);
+    Mouse(SDL_MOUSEBUTTONDOWN, 200, 150);
+    const auto events = Apply();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FLOAT_EQ(events[0].position.x, 400.0f - 231.0f);
+    EXPECT_FLOAT_EQ(events[0].position.y, 300.0f);
+}
+
+TEST(LetterboxFit, TheLargestRectangleOfTheAspectCentredInTheDrawable)
+{
+    const float portrait = 540.0f / 960.0f;
+    EXPECT_EQ(Letterbox::Fit({540, 960}, portrait), glm::ivec4(0, 0, 540, 960));
+    EXPECT_EQ(Letterbox::Fit({400, 300}, portrait), glm::ivec4(115, 0, 169, 300)) << "landscape: bars left and right";
+    EXPECT_EQ(Letterbox::Fit({540, 1200}, portrait), glm::ivec4(0, 120, 540, 960)) << "taller: bars above and below";
+    EXPECT_EQ(Letterbox::Fit({0, 0}, portrait), glm::ivec4(0, 0, 1, 1));
+}
+
 class ResizeTest : public GLTest {};
 
-TEST_F(ResizeTest, TheScreenAndTheCameraFollowTheWindowSize)
+TEST_F(ResizeTest, ALandscapeWindowShowsThePortraitPictureBetweenBlackBars)
+{
+    PlainSky();
+    Camera* cam = MakeCamera();
+    MakeObject("Box", BuildBox({0.5f, 0.5f, 0.5f}), {0, 0, 0}, {MakeMaterial("red", {1, 0, 0, 1})});
+    m_platform->SetWindowSize(400, 300);
+    m_platform->PumpEvents();
+    ASSERT_EQ(m_platform->drawableSize(), glm::ivec2(400, 300)) << "the offscreen driver resizes its surface";
+    EXPECT_EQ(m_platform->picture(), glm::ivec4(115, 0, 169, 300));
+    EXPECT_EQ(Screen::width, 169) << "the game sees the picture, never the window's shape";
+    EXPECT_EQ(Screen::height, 300);
+
+    m_platform->BeginFrame(); // drawing goes to the picture
+    Frame();
+    EXPECT_NEAR(cam->aspect(), 169.0f / 300.0f, 1e-4f);
+    const glm::vec3 centre = cam->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 84.5f, 1.0f);
+    EXPECT_GT(PixelAt(centre).r, 240);
+
+    m_platform->ComposeFrame();
+    glFinish();
+    EXPECT_GT(Pixel(115 + 84, 150).r, 240) << "the picture in the middle of the window";
+    for (const int x : {5, 110, 290, 395}) {
+        const Rgb bar = Pixel(x, 150);
+        EXPECT_TRUE(bar.r == 0 && bar.g == 0 && bar.b == 0) << "x " << x << " is a black bar";
+    }
+    const Rgb sky = Pixel(120, 290);
+    EXPECT_GT(sky.b, 100) << "the picture's sky reaches its left edge";
+
+    // Back to the game's own shape: straight to the window again.
+    m_platform->SetWindowSize(270, 480);
+    m_platform->PumpEvents();
+    EXPECT_EQ(m_platform->picture(), glm::ivec4(0, 0, 270, 480));
+    EXPECT_EQ(Screen::width, 270);
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+}
+
+class StretchedResizeTest : public GLTest {
+protected:
+    void ConfigurePlatform(PlatformConfig& config) override { config.letterbox = false; }
+};
+
+TEST_F(StretchedResizeTest, WithoutTheLetterboxTheScreenAndTheCameraFollowTheWindowSize)
 {
     PlainSky();
     Camera* cam = MakeCamera();

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/UrlLauncher.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,43 @@ TEST_F(ServicesTest, TheDataFolderIsTheRequestedOneOrTheUsersAndIsCreated)
     const std::string user = DataFolder::Resolve("", error);
     EXPECT_EQ(user, (m_dir / DataFolder::APP_NAME).string()) << error;
     EXPECT_TRUE(std::filesystem::is_directory(user));
+}
+
+} // namespace
+
+namespace {
+
+// A player's window with no display to show it on: refused at once with the reason,
+// rather than played offscreen to nobody. Asking for offscreen still gets it.
+TEST(DisplayCheck, AWindowForAPlayerNeedsADisplayUnlessOffscreenIsAskedFor)
+{
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    {
+        eng::Platform platform;
+        eng::PlatformConfig config;
+        config.hidden = true;
+        config.requireDisplay = true;
+        std::string error;
+        EXPECT_FALSE(platform.Init(config, error)) << "driver " << platform.videoDriver();
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(platform.initialised());
+    }
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    {
+        eng::Platform platform;
+        eng::PlatformConfig config;
+        config.hidden = true;
+        config.requireDisplay = true;
+        std::string error;
+        if (!platform.Init(config, error))
+            GTEST_SKIP() << "no offscreen GL on this machine: " << error;
+        EXPECT_TRUE(platform.offscreen());
+    }
+    if (!display.empty())
+        ::setenv("DISPLAY", display.c_str(), 1);
 }
 
 } // namespace

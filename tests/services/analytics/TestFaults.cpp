@@ -3,6 +3,8 @@
 // answers properly the queue drains.
 #include "tests/services/analytics/AnalyticsTestSupport.h"
 
+#include <ctime>
+
 using namespace analyticstest;
 
 TEST_F(AnalyticsTest, EachFailingAnswerKeepsTheEventsAndIsLoggedOnce)
@@ -26,7 +28,7 @@ TEST_F(AnalyticsTest, EachFailingAnswerKeepsTheEventsAndIsLoggedOnce)
         collector.SetMode(c.mode);
         auto web = WebTo(&collector);
         Pz::AnalyticsConfig config = TestConfig(collector.Origin(), m_dir, web.get());
-        config.requestTimeoutSeconds = 0.3f;
+        config.requestTimeoutSeconds = c.mode == CollectorMode::Stall ? 0.3f : 5.0f; // a timeout is the stall's failure only
         Pz::AnalyticsClient client(config);
         client.AddProgressionEvent(Pz::ProgressionStatus::Start, "Level-001");
         // Several tries, each failing the same way.
@@ -133,4 +135,67 @@ TEST_F(AnalyticsTest, ACollectionSwitchedOffByTheServiceSendsNoEvents)
     EXPECT_EQ(collector.Requests("init"), 1);
     EXPECT_EQ(collector.Requests("events"), 0);
     EXPECT_EQ(client.QueuedCount(), 2u);
+}
+
+TEST_F(AnalyticsTest, ARemoteConfigurationThatNeverComesHoldsNoEventsBack)
+{
+    LoopbackCollector collector;
+    collector.SetRemoteConfigsMissing(true);
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsClient client(TestConfig(collector.Origin(), m_dir, web.get()));
+    client.AddProgressionEvent(Pz::ProgressionStatus::Start, "Level-001");
+    ASSERT_TRUE(PumpUntil(client, *web, [&] { return client.QueuedCount() == 0 && collector.Requests("remote_configs") >= 3; }));
+    EXPECT_FALSE(client.IsRemoteConfigsReady());
+    EXPECT_EQ(CountEvents(collector.Events(), "progression", "Start:Level-001"), 1);
+    EXPECT_EQ(LogLines("remote configuration failed: HTTP 404"), 1);
+}
+
+TEST_F(AnalyticsTest, AFailingServiceIsAskedLessAndLessOften)
+{
+    LoopbackCollector collector;
+    collector.SetMode(CollectorMode::Fail500);
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsConfig config = TestConfig(collector.Origin(), m_dir, web.get());
+    config.backoffStartSeconds = 0.05f;
+    config.backoffMaxSeconds = 0.4f;
+    Pz::AnalyticsClient client(config);
+    PumpUntil(client, *web, [] { return false; }, 1.0);
+    // Tries at about 0, 0.05, 0.15, 0.35 and 0.75 s; a client asking every frame would
+    // have asked hundreds of times.
+    EXPECT_GE(collector.Requests("init"), 2);
+    EXPECT_LE(collector.Requests("init"), 6);
+    EXPECT_EQ(LogLines("init failed: HTTP 500"), 1);
+}
+
+TEST_F(AnalyticsTest, AQueuedEventTheServiceRefusesIsDroppedAloneAndTheRestGoesOut)
+{
+    {
+        // Rows as a damaged or older queue file might hold them.
+        Pz::AnalyticsQueue queue;
+        ASSERT_TRUE(queue.Open((m_dir / "analytics.sqlite3").string()));
+        Pz::EventAnnotations a;
+        a.userId = "someone";
+        a.sessionId = Pz::AnalyticsEvents::NewUuid();
+        a.osVersion = "linux 6.1";
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        queue.Push(Pz::AnalyticsEvents::Design(a, now, "Good:1", std::nullopt), 100);
+        queue.Push(R"({"category":"bogus"})", 100);
+        queue.Push("not json at all", 100);
+        queue.Push(Pz::AnalyticsEvents::Design(a, now, "Good:2", 3.5), 100);
+    }
+    LoopbackCollector collector;
+    ASSERT_TRUE(collector.Start());
+    auto web = WebTo(&collector);
+    Pz::AnalyticsClient client(TestConfig(collector.Origin(), m_dir, web.get()));
+    ASSERT_TRUE(PumpUntil(client, *web, [&] { return client.QueuedCount() == 0; }));
+    const auto events = collector.Events();
+    EXPECT_EQ(CountEvents(events, "design", "Good:1"), 1);
+    EXPECT_EQ(CountEvents(events, "design", "Good:2"), 1);
+    EXPECT_EQ(CountEvents(events, "user"), 1);
+    for (const std::string& p : collector.Problems())
+        EXPECT_NE(p.find("bogus"), std::string::npos) << p;
+    EXPECT_EQ(LogLines("refused an event"), 1);
+    EXPECT_EQ(LogLines("not a JSON object"), 1);
 }

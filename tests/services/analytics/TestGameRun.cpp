@@ -46,7 +46,7 @@ TEST_F(AnalyticsTest, AHeadlessRunWithoutKeysLeavesAStartAndACompletePerLevelInT
     ASSERT_EQ(RunGame(m_dir, "--levels 5"), 0);
     std::vector<std::string> expected = {"user:"};
     for (int level = 1; level <= 5; ++level) {
-        char id[16];
+        char id[32];
         std::snprintf(id, sizeof(id), "Level-%03d", level);
         expected.push_back(std::string("progression:Start:") + id);
         expected.push_back(std::string("progression:Complete:") + id);

@@ -163,6 +163,12 @@ void LoopbackCollector::SetRemoteConfigs(json configs)
     m_configs = std::move(configs);
 }
 
+void LoopbackCollector::SetRemoteConfigsMissing(bool missing)
+{
+    std::lock_guard lock(m_mutex);
+    m_configsMissing = missing;
+}
+
 std::vector<json> LoopbackCollector::Events() const
 {
     std::lock_guard lock(m_mutex);
@@ -415,6 +421,10 @@ void LoopbackCollector::Install()
         {
             std::lock_guard lock(m_mutex);
             ++m_requests["remote_configs"];
+            if (m_configsMissing) {
+                res.status = 404;
+                return;
+            }
         }
         if (req.get_param_value("game_key") != m_gameKey || !req.has_param("configs_hash")) {
             Problem("remote_configs: game_key or configs_hash missing from the query");

@@ -62,6 +62,7 @@ public:
     void ReleaseStalled();
     void SetEnabled(bool enabled);               // the init answer's "enabled"
     void SetRemoteConfigs(nlohmann::json configs); // the answer's "configs"
+    void SetRemoteConfigsMissing(bool missing);    // that route answers 404
 
     // What arrived (thread-safe copies).
     std::vector<nlohmann::json> Events() const; // accepted events, in arrival order
@@ -96,6 +97,7 @@ private:
     bool m_stallReleased = false;
     CollectorMode m_mode = CollectorMode::Normal;
     bool m_enabled = true;
+    bool m_configsMissing = false;
     nlohmann::json m_configs = nlohmann::json::array();
     std::vector<nlohmann::json> m_events;
     std::vector<std::string> m_problems;

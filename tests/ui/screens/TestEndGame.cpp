@@ -1,6 +1,9 @@
 #include "ScreensTestSupport.h"
 
+#include "gameplay/level/TqLevelManager.h"
 #include "ui/screens/UIEndGame.h"
+
+#include <string>
 
 using namespace screenstest;
 
@@ -35,6 +38,8 @@ TEST_F(EndGameTest, ShowsOneHolderAndWithoutAVideoOnlyThePlainClaim)
         EXPECT_EQ(Shown(page->m_claimHolder.Get()), c.claim);
         EXPECT_EQ(Shown(page->m_claimX5Holder.Get()), c.claimX5);
         EXPECT_EQ(FindButton("ClaimX5Button"), nullptr);
+        EXPECT_EQ(TextOf(page->m_claimX5Holder.Get()), "CLAIM x" + std::to_string(TqLevelManager::VIDEO_CLAIM_FACTOR))
+            << "the video claim says the factor the level pays";
 
         ASSERT_TRUE(Press("ClaimButton"));
         EXPECT_FALSE(page->IsEnabled()) << "the level sequence waits for exactly this";

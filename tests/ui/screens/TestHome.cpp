@@ -1,4 +1,5 @@
 #include "ScreensTestSupport.h"
+#include "data/UnlockRules.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Settings.h"
@@ -69,10 +70,10 @@ TEST_F(HomeTest, NewBadgeFollowsWhatTheBalanceCanBuy)
         bool badge;
     };
     const Case cases[] = {
-        {"bottle price not reached", false, false, 999, false},
-        {"bottle price reached", false, false, 1000, true},
-        {"bottles done, character price not reached", true, false, 1999, false},
-        {"bottles done, character price reached", true, false, 2000, true},
+        {"bottle price not reached", false, false, UnlockRules::UNLOCK_BOTTLE_COINS - 1, false},
+        {"bottle price reached", false, false, UnlockRules::UNLOCK_BOTTLE_COINS, true},
+        {"bottles done, character price not reached", true, false, UnlockRules::UNLOCK_CHARACTERS_COINS - 1, false},
+        {"bottles done, character price reached", true, false, UnlockRules::UNLOCK_CHARACTERS_COINS, true},
         {"everything owned", true, true, 50000, false},
     };
     for (const Case& c : cases) {
@@ -132,7 +133,8 @@ TEST_F(HomeTest, RateOpensTheStorePageAndSkinsOpensTheSkinsPage)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "https://store.example/com.example.game");
 
-    ASSERT_TRUE(Press("LeaderboardButton"));
+    EXPECT_EQ(home->gameObject().transform().Find("LeftBar/LeaderboardButton"), nullptr)
+        << "no ranks button without a leaderboard service";
     EXPECT_TRUE(home->IsEnabled());
 
     if (!HaveSkinsPage())
@@ -140,6 +142,38 @@ TEST_F(HomeTest, RateOpensTheStorePageAndSkinsOpensTheSkinsPage)
     ASSERT_TRUE(Press("SkinButton"));
     Settle();
     EXPECT_TRUE(handler->IsCurrMenu(typeid(UISkins)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HomeTest, TheBackKeyClosesTheTopPageAndDoesNothingOnTheHomeView)
+{
+    Open();
+    BackKey();
+    Settle();
+    EXPECT_TRUE(home->IsEnabled()) << "the home view stays";
+    EXPECT_TRUE(handler->IsCurrMenu(typeid(UIHome)));
+
+    ASSERT_TRUE(Press("SettingsButton"));
+    Settle();
+    ASSERT_TRUE(handler->IsMenuEnabled(typeid(UISettings)));
+    BackKey();
+    Settle();
+    EXPECT_FALSE(handler->IsMenuEnabled(typeid(UISettings))) << "Escape closes the settings";
+    EXPECT_TRUE(home->IsEnabled()) << "one press closes one page, not the home view under it";
+
+    if (!HaveSkinsPage())
+        GTEST_SKIP() << "skins page template not there yet";
+    ASSERT_TRUE(Press("SkinButton"));
+    Settle();
+    ASSERT_TRUE(handler->IsCurrMenu(typeid(UISkins)));
+    BackKey();
+    Settle();
+    EXPECT_FALSE(handler->IsMenuEnabled(typeid(UISkins))) << "Escape closes the skins page";
+    EXPECT_TRUE(handler->IsCurrMenu(typeid(UIHome)));
+    EXPECT_TRUE(home->IsEnabled());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ScreensTestSupport.h"
+#include "data/UnlockRules.h"
 
+#include "engine/core/Input.h"
 #include "engine/ui/ScrollRect.h"
 #include "ui/screens/SkinNode.h"
 #include "ui/screens/TqUIChaSkinNode.h"
@@ -86,7 +88,7 @@ TEST_F(SkinsTest, OpensOnTheBottlesTabWithCellsInAGridOfThree)
     EXPECT_EQ(skins->m_bottlesButtonBar->sprite(), skins->m_selectedBar);
     EXPECT_TRUE(skins->m_bottlesButtonBar->enabled());
     EXPECT_FALSE(skins->m_charactersButtonBar->enabled()) << "the other tab shows no bar";
-    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(1000));
+    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(UnlockRules::UNLOCK_BOTTLE_COINS));
     EXPECT_TRUE(Shown(skins->m_unlockRandom.Get()));
     const Transform* dice = skins->m_unlockRandom->transform().Find("Dice");
     ASSERT_NE(dice, nullptr);
@@ -111,17 +113,28 @@ TEST_F(SkinsTest, OpensOnTheBottlesTabWithCellsInAGridOfThree)
     EXPECT_LT(c3.y, c0.y);
     EXPECT_TRUE(Visible(*skins->m_bottlesList, Bottle(0)));
 
+    // A locked cell tells how it unlocks; an owned one does not.
+    EXPECT_FALSE(Shown(&Bottle(0).m_unlockHint->gameObject())) << "the skin in use";
+    for (int i = 1; i < 12; ++i) {
+        const SkinCondition& c = m_resources->m_skinsCondition[static_cast<size_t>(i)];
+        const std::string hint = UnlockRules::UnlockHint(c.Coins, c.LevelPassed, c.InDailyReward);
+        SCOPED_TRACE(i);
+        ASSERT_NE(Bottle(i).m_unlockHint.Get(), nullptr);
+        EXPECT_EQ(Bottle(i).m_unlockHint->text(), hint);
+        EXPECT_EQ(Shown(&Bottle(i).m_unlockHint->gameObject()), !hint.empty());
+    }
+
     ASSERT_TRUE(Press(UISkins::CHARACTERS_BUTTON));
     EXPECT_FALSE(BottlesShown());
     EXPECT_TRUE(CharactersShown());
     EXPECT_FALSE(skins->m_bottlesButtonBar->enabled());
     EXPECT_EQ(skins->m_charactersButtonBar->sprite(), skins->m_selectedBar);
-    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(2000));
+    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(UnlockRules::UNLOCK_CHARACTERS_COINS));
     for (int i = 0; i < 10; ++i)
         EXPECT_NE(Character(i).gameObject().name().find(UISkins::CHA_SKIN_BUTTON), std::string::npos);
     ASSERT_TRUE(Press(UISkins::BOTTLES_BUTTON));
     EXPECT_TRUE(BottlesShown());
-    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(1000));
+    EXPECT_EQ(skins->m_priceToUnlockText->text(), UIDiamondText::GetPriceText(UnlockRules::UNLOCK_BOTTLE_COINS));
 }
 
 TEST_F(SkinsTest, CellsShowOwnershipUseAndSilhouettes)
@@ -200,8 +213,9 @@ TEST_F(SkinsTest, RandomUnlockSpendsExactlyThePriceOrSaysNotEnoughGems)
         int balance;
         bool unlocks;
     };
-    for (const Case& c : {Case{true, 1000, true}, Case{true, 999, false}, Case{false, 2000, true},
-                          Case{false, 1999, false}}) {
+    constexpr int bottle = UnlockRules::UNLOCK_BOTTLE_COINS, character = UnlockRules::UNLOCK_CHARACTERS_COINS;
+    for (const Case& c : {Case{true, bottle, true}, Case{true, bottle - 1, false}, Case{false, character, true},
+                          Case{false, character - 1, false}}) {
         SCOPED_TRACE(std::string(c.bottles ? "bottles " : "characters ") + std::to_string(c.balance));
         ClearPlayerData();
         UserData::SetCurrCharacter(0);
@@ -448,6 +462,28 @@ TEST_F(SkinsLayoutTest, ControlsAreOnScreenThumbSizedAndApart)
             EXPECT_GE(controls.size(), unlockPopup ? 2u : 4u);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinsTest, TheMouseWheelScrollsTheShownList)
+{
+    Open();
+    eng::ScrollRect& list = *skins->m_bottlesList;
+    const float top = list.verticalNormalizedPosition();
+    eng::Input::QueueScroll(-1.0f); // towards the user: down the list
+    Frames(2);
+    const float down = list.verticalNormalizedPosition();
+    EXPECT_LT(down, top - 0.05f);
+    EXPECT_GT(down, 0.0f) << "one notch does not run to the end";
+    eng::Input::QueueScroll(-50.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(list.verticalNormalizedPosition(), 0.0f) << "kept at the end";
+    eng::Input::QueueScroll(50.0f);
+    Frames(30);
+    EXPECT_FLOAT_EQ(list.verticalNormalizedPosition(), 1.0f) << "and back at the top";
 }
 
 } // namespace

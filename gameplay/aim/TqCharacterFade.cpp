@@ -1,0 +1,110 @@
+#include "gameplay/aim/TqCharacterFade.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "gameplay/aim/TqTargetHandler.h"
+#include "gameplay/aim/TqTargetMov.h"
+
+#include <algorithm>
+#include <vector>
+
+ENG_REGISTER_COMPONENT(TqCharacterFade)
+
+glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
+{
+    glm::vec4 r(1e9f, 1e9f, -1e9f, -1e9f);
+    // Meshes only: trails and effects under the character are no part of its body.
+    for (const eng::MeshRenderer* mesh : gameObject().GetComponentsInChildren<eng::MeshRenderer>()) {
+        if (!mesh->enabled() || !mesh->drawMesh())
+            continue;
+        const eng::Bounds b = mesh->bounds();
+        const glm::vec3 lo = b.min(), hi = b.max();
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+            const glm::vec3 s = camera.WorldToScreenPoint(corner);
+            if (s.z <= 0.0f)
+                continue; // behind the camera
+            r = glm::vec4(std::min(r.x, s.x), std::min(r.y, s.y), std::max(r.z, s.x), std::max(r.w, s.y));
+        }
+    }
+    return r;
+}
+
+bool TqCharacterFade::CoversATarget() const
+{
+    const eng::Camera* camera = eng::Camera::main();
+    const TqTargetMov* aim = m_targetMov.Get();
+    if (!camera || !aim)
+        return false;
+    const std::vector<TqTargetHandler*> circles = aim->GetActiveTargets();
+    if (circles.empty())
+        return false;
+    const glm::vec4 r = ScreenBounds(*camera);
+    return std::any_of(circles.begin(), circles.end(), [&r](const TqTargetHandler* c) {
+        const glm::vec3 p = c->transform().position();
+        return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w;
+    });
+}
+
+void TqCharacterFade::LateUpdate()
+{
+    if (!m_targetMov)
+        m_targetMov = eng::FindObjectOfType<TqTargetMov>();
+    const float goal = CoversATarget() ? FADED_ALPHA : 1.0f;
+    // Real time: the last kick slows the game's clock, the fade should not.
+    const float step = FADE_SPEED * eng::Time::unscaledDeltaTime;
+    m_alpha = m_alpha < goal ? std::min(goal, m_alpha + step) : std::max(goal, m_alpha - step);
+    Apply(m_alpha);
+}
+
+void TqCharacterFade::OnDisable()
+{
+    m_alpha = 1.0f;
+    Apply(1.0f);
+}
+
+eng::MaterialPtr TqCharacterFade::FadedCopy(const eng::MaterialPtr& base, float alpha)
+{
+    eng::MaterialPtr& copy = m_copies[base.get()];
+    if (!copy) {
+        copy = base->Clone(base->name() + " (faded)");
+        copy->SetTransparency(eng::Transparency::Transparent);
+        m_originals[copy.get()] = base;
+    }
+    const glm::vec4 c = base->colour();
+    if (copy->colour() != glm::vec4(c.r, c.g, c.b, c.a * alpha))
+        copy->SetColour(glm::vec4(c.r, c.g, c.b, c.a * alpha));
+    return copy;
+}
+
+void TqCharacterFade::Apply(float alpha)
+{
+    const bool faded = alpha < 1.0f;
+    if (!faded && m_applied >= 1.0f)
+        return; // nothing of ours is on the meshes
+    m_applied = alpha;
+    for (eng::MeshRenderer* mesh : gameObject().GetComponentsInChildren<eng::MeshRenderer>(true)) {
+        std::vector<eng::MaterialPtr> slots = mesh->sharedMaterials();
+        bool changed = false;
+        for (eng::MaterialPtr& slot : slots) {
+            if (!slot)
+                continue;
+            // The material the character has of its own: the original of our copy, or
+            // whatever a skin or the player put there since.
+            const auto original = m_originals.find(slot.get());
+            const eng::MaterialPtr base = original != m_originals.end() ? original->second : slot;
+            eng::MaterialPtr want = faded ? FadedCopy(base, alpha) : base;
+            if (want != slot) {
+                slot = std::move(want);
+                changed = true;
+            }
+        }
+        if (changed)
+            mesh->SetSharedMaterials(std::move(slots));
+    }
+}
+
+void TqCharacterFade::Reflect(eng::Fields& f) { f.Field("m_targetMov", m_targetMov); }

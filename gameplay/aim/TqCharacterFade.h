@@ -1,0 +1,50 @@
+#pragma once
+// TqCharacterFade: keeps the aim visible through the character. The camera looks over
+// the character's shoulder at the bottles, so its body often stands between the camera
+// and the target circle. While the character's projected bounds cover the centre of a
+// circle in use, its meshes fade to FADED_ALPHA (drawn as transparent copies of their
+// materials); once nothing is covered they fade back and get their own materials again.
+//
+// TqPlayer adds it to its object. It reads the materials each frame, so skins and the
+// body-material swaps of the player keep working under it.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Material.h"
+
+#include <glm/glm.hpp>
+
+#include <unordered_map>
+
+namespace eng {
+class Camera;
+}
+class TqTargetMov;
+
+class TqCharacterFade : public eng::Behaviour {
+public:
+    static constexpr float FADED_ALPHA = 0.3f;
+    static constexpr float FADE_SPEED = 6.0f; // alpha per real second (about 0.1 s for a fade)
+
+    eng::Ref<TqTargetMov> m_targetMov; // found in the scene when empty
+
+    float alpha() const { return m_alpha; }
+    // The character's screen rectangle (pixels, y up) as the camera sees it now:
+    // (min x, min y, max x, max y); empty (min > max) when nothing of it is drawn.
+    glm::vec4 ScreenBounds(const eng::Camera& camera) const;
+    // Whether the centre of a circle in use lies inside ScreenBounds.
+    bool CoversATarget() const;
+
+    void LateUpdate() override;
+    void OnDisable() override;
+    void Reflect(eng::Fields& f) override;
+
+private:
+    void Apply(float alpha);
+    eng::MaterialPtr FadedCopy(const eng::MaterialPtr& base, float alpha);
+
+    float m_alpha = 1.0f;
+    float m_applied = 1.0f;
+    // Faded copy per original material, and the way back.
+    std::unordered_map<const eng::Material*, eng::MaterialPtr> m_copies;
+    std::unordered_map<const eng::Material*, eng::MaterialPtr> m_originals;
+};
