@@ -3,11 +3,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "services/PzDownloaders.h"
 #include "services/UIPzCrossPromotion.h"
+#include "services/UIPzCrossPromotionBanner.h"
 #include "text/TagFile.h"
 #include "text/TagLine.h"
+#include "ui/FadeOutScreen.h"
+#include "ui/UIHandler.h"
 
 #include <cstdio>
 
@@ -67,10 +71,15 @@ void PzCrossPromotionHandler::Awake()
 
 void PzCrossPromotionHandler::Start()
 {
-    if (!eng::Settings::GetBool("promo.start", false))
+    const std::string start = eng::Settings::GetString("promo.start", "false");
+    if (start == "false")
         return;
+    if (start != "true" && start != "banner") {
+        eng::Log::Error("setting \"promo.start\" is \"" + start + "\": true, banner or false");
+        return;
+    }
     StartCoroutine(StartDownload());
-    StartCoroutine(OpenOfferWhenAvailable());
+    StartCoroutine(OpenWhenAvailable(start == "banner"));
 }
 
 std::string PzCrossPromotionHandler::HostUrl(const std::string& pathAndQuery)
@@ -196,9 +205,20 @@ bool PzCrossPromotionHandler::IsAllAppInstalled()
     return true;
 }
 
-eng::Routine PzCrossPromotionHandler::OpenOfferWhenAvailable()
+eng::Routine PzCrossPromotionHandler::OpenWhenAvailable(bool banner)
 {
-    co_await eng::WaitUntil([this] { return IsAvailable(); });
+    // Once there is an app, the level has faded in and no other pop-up is up (the first
+    // run's character choice, the daily gift).
+    co_await eng::WaitUntil([this] {
+        const UIHandler* pages = UIHandler::I();
+        const FadeOutScreen* fade = FadeOutScreen::Instance();
+        return IsAvailable() && pages && !pages->HaveModalNode() && fade && fade->IsFinished(-1) &&
+               !eng::SceneManager::GetSceneByName("LoadingScene");
+    });
+    if (banner) {
+        UIPzCrossPromotionBanner::ShowCrossPromotion(UIPzCrossPromotionBanner::POS::TL, glm::vec3(0.0f));
+        co_return;
+    }
     // Through the offer's own rule: it opens at its tenth call.
     for (int call = 0; call < 10 * (GetAppCount() + 1); ++call) {
         UIPzCrossPromotion* page = UIPzCrossPromotion::instance.Get();

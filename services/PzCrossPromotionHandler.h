@@ -3,8 +3,8 @@
 // downloads the list of promoted apps from the maker's file host (setting
 // "hosts.cross_promo"), then one short video per app into the file cache, and makes the
 // apps available one by one for the two promotion pages. Nothing in the game starts it
-// by itself; with the setting "promo.start" on, the boot starts the download and opens
-// the full-screen offer as soon as the rules allow.
+// by itself; the setting "promo.start" (true, or banner) makes the boot start the
+// download and open the full-screen offer (or the corner banner) once it can.
 #include "app/Singleton.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -76,7 +76,7 @@ public:
 
 private:
     eng::Routine DownloadVideos();
-    eng::Routine OpenOfferWhenAvailable();
+    eng::Routine OpenWhenAvailable(bool banner);
 };
 
 } // namespace Pz
