@@ -40,7 +40,7 @@ void PzAudioManager::OnValidate()
             eng::Log::Error(entry + " repeats an earlier id and is never played");
         if (d.clip.empty())
             eng::Log::Error(entry + " has no clip");
-        else if (!eng::SoundBank::Get(d.clip))
+        else if (!eng::SoundBank::Has(d.clip))
             eng::Log::Error(entry + " names clip \"" + d.clip + "\", which cannot be loaded");
     }
 }

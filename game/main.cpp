@@ -197,7 +197,7 @@ int main(int argc, char** argv)
         eng::Application::isHeadless = true;
         // Nothing is drawn, but layout still needs the sprites' sizes.
         eng::SpriteAtlas::Shared().Build(eng::Resources::AssetDir(), false);
-        render = std::make_unique<eng::RenderSystem>(std::make_unique<eng::NullRenderBackend>());
+        render = std::make_unique<eng::RenderSystem>(std::make_unique<eng::NullRenderBackend>(/*recordDraws=*/false));
     }
     eng::Engine::AddSystem(render.get());
     if (options.profile)

@@ -282,18 +282,19 @@ void Animator::Advance(float deltaSeconds)
 
 int Animator::ResolveState(std::string_view state, int layer, const char* what) const
 {
-    const std::string where = "Animator on \"" + gameObject().Path() + "\": " + what + "(\"" + std::string(state) + "\"): ";
+    // The message is built only when there is one: a state change allocates nothing.
+    const auto where = [&] { return "Animator on \"" + gameObject().Path() + "\": " + what + "(\"" + std::string(state) + "\"): "; };
     if (layer != -1 && layer != 0) {
-        Log::Warning(where + "layer " + std::to_string(layer) + " does not exist");
+        Log::Warning(where() + "layer " + std::to_string(layer) + " does not exist");
         return -1;
     }
     if (!m_ctrl) {
-        Log::Warning(where + "no controller");
+        Log::Warning(where() + "no controller");
         return -1;
     }
     const int index = m_ctrl->FindState(state);
     if (index < 0)
-        Log::Warning(where + "state could not be found");
+        Log::Warning(where() + "state could not be found");
     return index;
 }
 

@@ -34,6 +34,7 @@ struct State {
     float lastTime = 0.0f;
     double clock = 0.0;
     std::vector<Pending> pending; // in request order, which is also start order
+    std::vector<AudioSource*> due; // StartDue's list, kept for its buffer
     FrameHook hook;
 };
 
@@ -83,7 +84,9 @@ bool AudioSystem::Init(bool headless, std::string_view deviceName)
         }
     }
     S().initialised = true;
-    SoundBank::LoadAll();
+    // A silent back end plays nothing that anyone hears: its sounds are made when played.
+    if (IsAudible())
+        SoundBank::LoadAll();
     return IsAudible();
 }
 
@@ -174,7 +177,9 @@ void AudioSystem::ApplyVolume(float volume)
 void AudioSystem::StartDue()
 {
     State& s = S();
-    std::vector<AudioSource*> due;
+    std::vector<AudioSource*> due; // the state's buffer, lent out: a steady frame allocates nothing
+    due.swap(s.due);
+    due.clear();
     auto& p = s.pending;
     for (auto it = p.begin(); it != p.end();) {
         AudioSource* src = it->source.Get();
@@ -189,6 +194,7 @@ void AudioSystem::StartDue()
     }
     for (AudioSource* src : due)
         src->StartNow();
+    due.swap(s.due);
 }
 
 } // namespace eng

@@ -3,8 +3,8 @@
 // behave as on a device) and records every play, so tests can assert what was heard.
 // Used under --headless and as the silent mode when no sound device opens.
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/PlayTable.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,7 @@ private:
         PlayParams params;
         double position = 0.0; // seconds into the clip
     };
-    std::map<PlayId, Active> m_active;
+    PlayTable<Active> m_active;
     std::vector<PlayRecord> m_record;
     bool m_paused = false;
     float m_masterVolume = 1.0f;

@@ -1,5 +1,6 @@
 #include "engine/audio/OpenALBackend.h"
 
+#include "engine/audio/PlayTable.h"
 #include "engine/core/Log.h"
 
 // FindOpenAL's include folder holds the headers themselves (AL/ on Linux, OpenAL/ on Apple).
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -36,7 +36,7 @@ struct OpenALBackend::Impl {
     std::unordered_map<uint64_t, ALuint> buffers; // by clip serial
     std::vector<ALuint> freeSources;
     size_t sourceCount = 0;
-    std::map<PlayId, Active> active;
+    PlayTable<Active> active;
     bool warnedNoSource = false;
     bool warnedError = false;
 

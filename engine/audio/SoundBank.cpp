@@ -12,45 +12,69 @@
 namespace eng {
 namespace {
 
-// A failed id keeps a null entry, so its error is logged once and not re-read each play.
-std::map<std::string, AudioClipPtr, std::less<>>& Cache()
+// A sound id's patch, read and checked once; its clip is rendered the first time it is
+// asked for. A failed id keeps its entry, so its error is logged once and not re-read
+// each play.
+struct Entry {
+    bool ok = false;
+    SoundPatch patch;
+    AudioClipPtr clip;
+};
+
+int g_synthesised = 0;
+
+std::map<std::string, Entry, std::less<>>& Cache()
 {
-    static std::map<std::string, AudioClipPtr, std::less<>> cache;
+    static std::map<std::string, Entry, std::less<>> cache;
     return cache;
 }
 
-AudioClipPtr LoadClip(std::string_view id)
+bool ReadPatch(std::string_view id, SoundPatch& patch)
 {
     const std::string asset = "sounds/" + std::string(id);
     const auto file = Resources::Resolve(asset, {".json"});
     if (!file) {
         Log::Error("audio: no sound patch " + asset + ".json in " + Resources::AssetDir() + "; \"" + std::string(id) +
                    "\" is silent");
-        return nullptr;
+        return false;
     }
     const auto text = ReadFile(*file);
     if (!text) {
         Log::Error("audio: cannot read " + *file + "; \"" + std::string(id) + "\" is silent");
-        return nullptr;
+        return false;
     }
     std::string error;
-    AudioClipPtr clip = SoundBank::Build(id, *text, asset + ".json", error);
-    if (!clip)
+    if (!SoundPatch::Parse(*text, asset + ".json", patch, error)) {
         Log::Error("audio: " + error + "; \"" + std::string(id) + "\" is silent");
-    return clip;
+        return false;
+    }
+    patch.name = std::string(id);
+    return true;
+}
+
+Entry& Find(std::string_view id)
+{
+    auto& cache = Cache();
+    if (auto it = cache.find(id); it != cache.end())
+        return it->second;
+    Entry& e = cache[std::string(id)];
+    e.ok = ReadPatch(id, e.patch);
+    return e;
 }
 
 } // namespace
 
 AudioClipPtr SoundBank::Get(std::string_view id)
 {
-    auto& cache = Cache();
-    if (auto it = cache.find(id); it != cache.end())
-        return it->second;
-    AudioClipPtr clip = LoadClip(id);
-    cache.emplace(std::string(id), clip);
-    return clip;
+    Entry& e = Find(id);
+    if (e.ok && !e.clip) {
+        e.clip = Synth::Render(e.patch);
+        ++g_synthesised;
+    }
+    return e.clip;
 }
+
+bool SoundBank::Has(std::string_view id) { return Find(id).ok; }
 
 std::vector<std::string> SoundBank::ListIds()
 {
@@ -74,7 +98,13 @@ int SoundBank::LoadAll()
     return ready;
 }
 
-void SoundBank::Clear() { Cache().clear(); }
+int SoundBank::SynthesisedCount() { return g_synthesised; }
+
+void SoundBank::Clear()
+{
+    Cache().clear();
+    g_synthesised = 0;
+}
 
 AudioClipPtr SoundBank::Build(std::string_view id, std::string_view text, std::string_view fileName, std::string& error)
 {

@@ -14,11 +14,18 @@ class SoundBank {
 public:
     // The clip of a sound id, synthesised on first use; nullptr when it cannot be made.
     static AudioClipPtr Get(std::string_view id);
-    // Synthesises every patch in the asset folder's sounds/ now (start-up), in name
-    // order; returns how many clips are ready.
+    // Whether the id has a patch that reads and parses (errors logged once), without
+    // synthesising it: for checks that must not pay for the sound.
+    static bool Has(std::string_view id);
+    // Synthesises every patch in the asset folder's sounds/ now (start-up of an audible
+    // back end, so that no first play waits for it), in name order; returns how many
+    // clips are ready.
     static int LoadAll();
     // The ids of the patch files in sounds/, sorted.
     static std::vector<std::string> ListIds();
+    // Clips synthesised since the last Clear (tests: start-up makes none for a silent
+    // back end).
+    static int SynthesisedCount();
     // Forgets every clip and failure (tests, asset folder changes).
     static void Clear();
 

@@ -30,7 +30,14 @@ void Transform::MarkDirty()
         child->MarkDirty();
 }
 
-void Transform::SetLocalPosition(const glm::vec3& p) { m_localPosition = p; m_worldDirty = false; MarkDirty(); }
+void Transform::SetLocalPosition(const glm::vec3& p)
+{
+    m_localPosition = p;
+    m_worldDirty = false;
+    MarkDirty();
+    if (m_countPositionWrites)
+        ++s_countedPositionWrites;
+}
 void Transform::SetLocalRotation(const glm::quat& q) { m_localRotation = glm::normalize(q); m_worldDirty = false; MarkDirty(); }
 void Transform::SetLocalScale(const glm::vec3& s) { m_localScale = s; m_worldDirty = false; MarkDirty(); }
 

@@ -69,6 +69,13 @@ public:
     // Called when a world value changed; RectTransform and renderers listen.
     uint32_t version() const { return m_version; }
 
+    // Counts local position writes to transforms that asked to be counted (layout
+    // caches: a write through this interface moves a rectangle lazily).
+    static uint64_t countedPositionWrites() { return s_countedPositionWrites; }
+
+protected:
+    bool m_countPositionWrites = false;
+
 private:
     friend class GameObject;
     friend class World;
@@ -82,6 +89,7 @@ private:
     mutable glm::mat4 m_world{1.0f};
     mutable bool m_worldDirty = true;
     uint32_t m_version = 0;
+    static inline uint64_t s_countedPositionWrites = 0;
 };
 
 } // namespace eng

@@ -42,7 +42,7 @@ void World::ActivateScene(Scene* scene)
     if (!scene || scene->m_live)
         return;
     scene->m_live = true;
-    m_orderDirty = true;
+    MarkOrderDirty();
     std::vector<Handle> roots;
     for (GameObject* go : scene->m_roots)
         roots.push_back(go->GetHandle());
@@ -63,7 +63,7 @@ void World::UnloadScene(Scene* scene)
     auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [scene](const auto& s) { return s.get() == scene; });
     if (it != m_scenes.end())
         m_scenes.erase(it);
-    m_orderDirty = true;
+    MarkOrderDirty();
 }
 
 GameObject* World::NewObject(std::string name, Scene* scene, Transform* parent)
@@ -86,7 +86,7 @@ GameObject* World::NewObject(std::string name, Scene* scene, Transform* parent)
         scene->m_roots.push_back(go);
     }
     go->UpdateActiveInHierarchy();
-    m_orderDirty = true;
+    MarkOrderDirty();
     return go;
 }
 
@@ -107,7 +107,7 @@ void World::MoveToScene(GameObject& go, Scene* scene)
         t->gameObject().m_scene = scene;
         stack.insert(stack.end(), t->children().begin(), t->children().end());
     }
-    m_orderDirty = true;
+    MarkOrderDirty();
     if (!go.transform().parent() && go.activeInHierarchy()) {
         if (!wasLive && scene->m_live)
             OnBecameActive(go);
@@ -165,12 +165,24 @@ void World::OnBecameActive(GameObject& go)
                 m_pendingStart.push_back(c->GetHandle());
         }
     }
-    std::vector<Handle> children;
-    children.reserve(go.transform().m_children.size());
-    for (Transform* t : go.transform().m_children)
-        children.push_back(t->gameObject().GetHandle());
-    for (Handle h : children)
-        if (auto* child = static_cast<GameObject*>(Object::Resolve(h)))
+    // Hooks may re-parent or destroy children: walk handles taken first, on the stack
+    // for the usual handful (switching an object on allocates nothing).
+    const std::vector<Transform*>& kids = go.transform().m_children;
+    constexpr size_t INLINE = 16;
+    Handle inlineHandles[INLINE];
+    std::vector<Handle> more;
+    const size_t count = kids.size();
+    if (count > INLINE)
+        more.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Handle h = kids[i]->gameObject().GetHandle();
+        if (count > INLINE)
+            more.push_back(h);
+        else
+            inlineHandles[i] = h;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (auto* child = static_cast<GameObject*>(Object::Resolve(count > INLINE ? more[i] : inlineHandles[i])))
             OnBecameActive(*child);
 }
 
@@ -192,7 +204,7 @@ void World::DisableTree(GameObject& go)
 
 void World::OnComponentAdded(Component& c)
 {
-    m_orderDirty = true;
+    MarkOrderDirty();
     GameObject& go = c.gameObject();
     if (!IsLive(go) || !go.m_activeInHierarchy)
         return;
@@ -300,7 +312,7 @@ void World::DestroyObjectTree(GameObject& go)
         list.erase(std::remove(list.begin(), list.end(), &go), list.end());
     }
     Release(go);
-    m_orderDirty = true;
+    MarkOrderDirty();
 }
 
 void World::DestroyComponent(Component& c)
@@ -324,7 +336,7 @@ void World::DestroyComponent(Component& c)
         m_deadComponents.push_back(std::move(*it));
         list.erase(it);
     }
-    m_orderDirty = true;
+    MarkOrderDirty();
 }
 
 void World::FlushDestroyed()
@@ -379,8 +391,11 @@ template <class F> void World::Dispatch(F&& f)
 void World::RunStartPass()
 {
     for (int round = 0; round < 16 && !m_pendingStart.empty(); ++round) {
+        // Starts queued by these Start calls wait in the other buffer for the next round;
+        // both buffers are kept, so starting components allocates nothing once grown.
         std::vector<Handle> pending;
         pending.swap(m_pendingStart);
+        m_pendingStart.swap(m_starting); // the spare (empty) buffer takes new starts
         for (Handle h : pending) {
             auto* c = static_cast<Component*>(Object::Resolve(h));
             // An object destroyed before its first frame never starts.
@@ -389,6 +404,8 @@ void World::RunStartPass()
                 c->Start();
             }
         }
+        pending.clear();
+        m_starting.swap(pending); // this round's buffer is the next spare
     }
 }
 
@@ -409,7 +426,13 @@ void World::ApplicationPause(bool paused)
 
 void World::ForEachLiveObject(const std::function<void(GameObject&)>& fn, bool includeInactive)
 {
+    // The outermost walk uses the world's own stack (a per-frame walk allocates nothing);
+    // a walk started from inside fn gets its own.
     std::vector<GameObject*> stack;
+    const bool outermost = !m_walking;
+    if (outermost)
+        stack.swap(m_walkStack);
+    m_walking = true;
     for (Scene* s : m_sceneOrder) {
         if (!s->m_live)
             continue;
@@ -425,6 +448,10 @@ void World::ForEachLiveObject(const std::function<void(GameObject&)>& fn, bool i
             for (auto it = kids.rbegin(); it != kids.rend(); ++it)
                 stack.push_back(&(*it)->gameObject());
         }
+    }
+    if (outermost) {
+        m_walking = false;
+        stack.swap(m_walkStack);
     }
 }
 
@@ -447,7 +474,7 @@ void World::Reset()
     m_activeScene = CreateScene("Untitled");
     m_activeScene->m_live = true;
     m_order.clear();
-    m_orderDirty = true;
+    MarkOrderDirty();
 }
 
 } // namespace eng

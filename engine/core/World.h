@@ -88,7 +88,14 @@ public:
     void OnBecameInactive(GameObject& root);
     void OnComponentAdded(Component& c);
     void OnEnabledChanged(Component& c);
-    void MarkOrderDirty() { m_orderDirty = true; }
+    void MarkOrderDirty()
+    {
+        m_orderDirty = true;
+        ++m_structureVersion;
+    }
+    // Changes whenever objects are created, destroyed, re-parented, reordered or switched
+    // on or off, or scenes change: caches of hierarchy order compare it.
+    uint64_t structureVersion() const { return m_structureVersion; }
     bool IsLive(const GameObject& go) const;
 
 private:
@@ -112,7 +119,11 @@ private:
 
     std::vector<Component*> m_order;
     bool m_orderDirty = true;
+    uint64_t m_structureVersion = 1;
     std::vector<Handle> m_pendingStart;
+    std::vector<Handle> m_starting; // a spare buffer for RunStartPass
+    std::vector<GameObject*> m_walkStack; // ForEachLiveObject's, kept for its buffer
+    bool m_walking = false;
     std::vector<Handle> m_destroyQueue;
     std::vector<std::unique_ptr<GameObject>> m_deadObjects;
     std::vector<std::unique_ptr<Component>> m_deadComponents;

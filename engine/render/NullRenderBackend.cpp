@@ -35,6 +35,6 @@ void NullRenderBackend::Draw(const DrawItem& item)
     m_lastPass.push_back(std::move(r));
 }
 
-void NullRenderBackend::Reset() { *this = NullRenderBackend(); }
+void NullRenderBackend::Reset() { *this = NullRenderBackend(m_recordDraws); }
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
-// NullRenderBackend: draws nothing and counts what it was asked to draw, for headless
-// runs and tests. The items of the last pass are kept as plain records.
+// NullRenderBackend: draws nothing and counts what it was asked to draw, for tests. The
+// items of the last pass are kept as plain records. A headless game makes it with
+// recordDraws false: then it asks for no draw items at all (only frames are counted).
 #include "engine/render/RenderBackend.h"
 
 #include <string>
@@ -20,7 +21,9 @@ public:
         glm::mat4 world{1.0f};
     };
 
+    explicit NullRenderBackend(bool recordDraws = true) : m_recordDraws(recordDraws) {}
     const char* Name() const override { return "null"; }
+    bool ConsumesDrawItems() const override { return m_recordDraws; }
     void BeginFrame(int width, int height) override;
     void BeginPass(const CameraPass& pass) override;
     void Draw(const DrawItem& item) override;
@@ -42,6 +45,7 @@ public:
     void Reset();
 
 private:
+    bool m_recordDraws = true;
     int m_frames = 0;
     int m_passes = 0;
     long long m_draws = 0;

@@ -48,6 +48,9 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual const char* Name() const = 0;
+    // False for a back end that draws nothing and records nothing: the render system
+    // then skips culling, sorting and the draw items altogether.
+    virtual bool ConsumesDrawItems() const { return true; }
     // width and height: the drawable surface in pixels.
     virtual void BeginFrame(int width, int height) = 0;
     virtual void BeginPass(const CameraPass& pass) = 0;

@@ -64,6 +64,9 @@ void RenderSystem::BuildDrawList(const Camera& camera, std::vector<DrawItem>& ou
         if (!mesh || mesh->indices().empty())
             continue;
         ++m_stats.considered;
+        // Resolved before culling: a renderer's materials are looked up in the frame it
+        // comes to be, not in the later frame it first comes into view.
+        const auto& materials = r->sharedMaterials();
         const glm::mat4& world = r->transform().localToWorldMatrix();
         const Bounds box = mesh->bounds().Transformed(world);
         if (!frustum.Intersects(box)) {
@@ -74,7 +77,6 @@ void RenderSystem::BuildDrawList(const Camera& camera, std::vector<DrawItem>& ou
         r->m_visibleFrame = Renderer::s_renderedFrame;
         const float depth = (view * glm::vec4(box.center(), 1.0f)).z;
         const float depth01 = (depth - nearClip) / range;
-        const auto& materials = r->sharedMaterials();
         // No material at all is an authoring slip: show it in magenta rather than hide it.
         const size_t slots = std::max<size_t>(materials.size(), 1);
         for (size_t i = 0; i < slots; ++i) {
@@ -113,6 +115,10 @@ void RenderSystem::Render()
         m_backend->ReleaseMesh(id);
 
     m_backend->BeginFrame(Screen::width, Screen::height);
+    if (!m_backend->ConsumesDrawItems()) {
+        m_backend->EndFrame(); // nobody looks: no culling, sorting or items
+        return;
+    }
     for (Camera* camera : Camera::allCameras()) {
         ++m_stats.cameras;
         BuildDrawList(*camera, m_items);

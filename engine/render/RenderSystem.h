@@ -3,7 +3,9 @@
 // LateUpdate) every enabled camera, in depth order, gathers the enabled renderers of the
 // layers it draws, culls them by their world bounds against its frustum and submits
 // one draw item per material slot: opaque queues front to back, then transparent
-// queues back to front (sorting order first). The app creates it with a back end and
+// queues back to front (sorting order first). A back end that consumes no draw items
+// (the headless game's) gets only its frame calls; renderers then never read as
+// visible. The app creates it with a back end and
 // registers it with Engine::AddSystem; it unregisters itself when destroyed.
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"

@@ -65,17 +65,17 @@ void Renderer::Resolve() const
 {
     if (!m_dirty)
         return;
-    std::vector<MaterialPtr> resolved;
-    std::vector<uint8_t> owned;
-    resolved.reserve(m_materialKeys.size());
-    for (size_t i = 0; i < m_materialKeys.size(); ++i) {
+    // In place, slot by slot (a slot reads only its own old entry): resolving again after
+    // a change allocates nothing unless the list grows.
+    const size_t n = m_materialKeys.size();
+    m_materials.resize(n);
+    m_owned.resize(n, 0);
+    for (size_t i = 0; i < n; ++i) {
         MaterialPtr m = m_materialKeys[i].empty() ? nullptr : MaterialLibrary::Find(m_materialKeys[i]);
-        const bool same = i < m_materials.size() && m_materials[i] == m;
-        owned.push_back(same && i < m_owned.size() ? m_owned[i] : 0);
-        resolved.push_back(std::move(m));
+        if (m_materials[i] != m)
+            m_owned[i] = 0; // an own copy stays only while its slot keeps it
+        m_materials[i] = std::move(m);
     }
-    m_materials = std::move(resolved);
-    m_owned = std::move(owned);
     m_dirty = false;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventCamera.h"
 #include "engine/ui/GraphicRegistry.h"
@@ -291,12 +292,34 @@ void Canvas::DriveRoot(RectTransform& rt)
 
 void Canvas::ForceUpdateCanvases()
 {
-    const std::vector<Canvas*> canvases = Canvases();
-    std::vector<Transform*> stack;
+    // Rectangles follow their own fields and their parents' rectangles eagerly. What
+    // stays lazy is a move through the Transform interface and a change of the
+    // hierarchy: without either since the last walk, only the roots (driven by the
+    // screen or a camera) need a look. Buffers are kept: a steady frame allocates nothing.
+    struct Stamp {
+        uint64_t structure = 0;
+        uint64_t writes = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp walked;
+    static bool running = false;
+    static std::vector<Canvas*> canvases;
+    static std::vector<Transform*> stack;
+    if (running)
+        return; // a canvas woken by the pass is laid out by its own OnEnable
+    running = true;
+    const Stamp now{World::Get().structureVersion(), Transform::countedPositionWrites()};
+    const bool walk = !(now == walked);
+    canvases.assign(Canvases().begin(), Canvases().end());
     RectTransform::BeginPass();
     for (Canvas* c : canvases) {
         if (!c->isActiveAndEnabled() || !c->isRootCanvas())
             continue;
+        if (!walk) {
+            if (RectTransform* rt = c->rectTransform())
+                rt->ForceUpdateRectTransforms();
+            continue;
+        }
         stack.assign(1, &c->transform());
         while (!stack.empty()) {
             Transform* t = stack.back();
@@ -310,7 +333,10 @@ void Canvas::ForceUpdateCanvases()
         }
     }
     RectTransform::EndPass();
-    GraphicRegistry::Rebuild();
+    if (walk) // the walk's own writes are laid out already
+        walked = {World::Get().structureVersion(), Transform::countedPositionWrites()};
+    running = false;
+    GraphicRegistry::UpdateIfNeeded();
 }
 
 } // namespace eng

@@ -73,6 +73,8 @@ public:
     // The nearest enabled canvas on the transform's object or its ancestors.
     static Canvas* Find(const Transform& t);
     // Lays out every canvas tree (screen size, scale, anchors) and assigns draw order now.
+    // The trees are walked only when the hierarchy changed or a rectangle was moved
+    // through the Transform interface since the last walk; otherwise only the roots.
     static void ForceUpdateCanvases();
 
 private:

@@ -71,7 +71,7 @@ void EventSystem::OnDisable()
     auto& s = Systems();
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     ResetPointer();
-    m_pending.clear();
+    m_pendingCount = 0;
 }
 
 void EventSystem::ResetPointer()
@@ -151,12 +151,20 @@ int EventSystem::RaycastComparer(const RaycastResult& lhs, const RaycastResult& 
 void EventSystem::RaycastAll(PointerEventData& eventData, std::vector<RaycastResult>& raycastResults)
 {
     raycastResults.clear();
-    const std::vector<BaseRaycaster*> modules = BaseRaycaster::GetRaycasters();
+    // A module may add or remove modules while it casts: walk a copy.
+    std::vector<BaseRaycaster*> modules;
+    modules.swap(m_modules);
+    const std::vector<BaseRaycaster*>& all = BaseRaycaster::GetRaycasters();
+    modules.assign(all.begin(), all.end());
     for (BaseRaycaster* module : modules)
         if (module->IsActive())
             module->Raycast(eventData, raycastResults);
-    std::stable_sort(raycastResults.begin(), raycastResults.end(),
-                     [](const RaycastResult& a, const RaycastResult& b) { return RaycastComparer(a, b) < 0; });
+    modules.swap(m_modules);
+    // A stable insertion sort: hits are few, and std::stable_sort takes a buffer from
+    // the heap every time.
+    for (size_t i = 1; i < raycastResults.size(); ++i)
+        for (size_t j = i; j > 0 && RaycastComparer(raycastResults[j], raycastResults[j - 1]) < 0; --j)
+            std::swap(raycastResults[j], raycastResults[j - 1]);
 }
 
 // ---- reading the frame's input ----
@@ -301,10 +309,11 @@ void EventSystem::HandleEnterExit(GameObject* newEnter)
     PointerEventData& d = m_pointer;
     GameObject* oldEnter = d.pointerEnter.Get();
     if (!newEnter || !oldEnter) {
-        for (const Ref<GameObject>& h : std::vector<Ref<GameObject>>(d.hovered))
+        m_hoveredWas.assign(d.hovered.begin(), d.hovered.end());
+        d.hovered.clear();
+        for (const Ref<GameObject>& h : m_hoveredWas)
             if (GameObject* go = h.Get())
                 Queue(EventKind::Exit, go);
-        d.hovered.clear();
         if (!newEnter) {
             d.pointerEnter = nullptr;
             return;
@@ -340,19 +349,31 @@ void EventSystem::Queue(EventKind kind, GameObject* target)
     case EventKind::Exit: handles = ExecuteEvents::CanHandle<IPointerExitHandler>(*target); break;
     default: handles = true; break;
     }
-    if (handles)
+    if (!handles)
+        return;
+    if (m_pendingCount == m_pending.size()) {
         m_pending.push_back({kind, Ref<GameObject>(target), m_pointer});
+    } else {
+        Pending& p = m_pending[m_pendingCount];
+        p.kind = kind;
+        p.target = target;
+        p.data = m_pointer; // assignment keeps the entry's list buffers
+    }
+    ++m_pendingCount;
 }
 
 // ---- sending ----
 
 void EventSystem::Dispatch()
 {
-    if (m_pending.empty())
+    if (m_pendingCount == 0 || m_dispatching)
         return;
-    std::vector<Pending> batch;
-    batch.swap(m_pending);
-    for (Pending& p : batch) {
+    m_dispatching = true;
+    const size_t count = m_pendingCount;
+    m_pendingCount = 0;
+    m_pending.swap(m_sending); // handlers queue into the other buffer
+    for (size_t i = 0; i < count; ++i) {
+        Pending& p = m_sending[i];
         GameObject* go = p.target.Get();
         if (!go)
             continue;
@@ -371,6 +392,7 @@ void EventSystem::Dispatch()
         case EventKind::EndDrag: ExecuteEvents::Execute<IEndDragHandler>(go, [&](IEndDragHandler& h) { h.OnEndDrag(e); }); break;
         }
     }
+    m_dispatching = false;
 }
 
 } // namespace eng

@@ -75,7 +75,15 @@ private:
 
     PointerEventData m_pointer;
     std::vector<RaycastResult> m_results;
+    // Events wait in m_pending (its first m_pendingCount entries); Dispatch swaps it with
+    // m_sending so that handlers may queue more. Entries are reused, not freed: a frame's
+    // taps allocate nothing once the buffers have grown.
     std::vector<Pending> m_pending;
+    size_t m_pendingCount = 0;
+    std::vector<Pending> m_sending;
+    bool m_dispatching = false;
+    std::vector<BaseRaycaster*> m_modules;     // RaycastAll's copy of the module list
+    std::vector<Ref<GameObject>> m_hoveredWas; // HandleEnterExit's copy of the hovered list
     Ref<GameObject> m_selected;
     int m_readFrame = -1;
     bool m_held = false;

@@ -27,22 +27,31 @@ struct ExecuteEvents {
 
     // Calls fn(handler) on every component of go that handles I. Handlers may change the
     // object's components or destroy it: the list is taken first and each handler is
-    // looked up again before its call.
+    // looked up again before its call. The list lives on the stack up to a handful of
+    // handlers (a tap allocates nothing), on the heap beyond.
     template <class I, class F> static bool Execute(GameObject* go, F&& fn)
     {
         if (!go)
             return false;
-        std::vector<Ref<Component>> handlers;
+        constexpr size_t INLINE = 8;
+        Ref<Component> inlineList[INLINE];
+        std::vector<Ref<Component>> more;
+        size_t count = 0;
         for (const auto& c : go->components())
-            if (dynamic_cast<I*>(c.get()) && c->isActiveAndEnabled())
-                handlers.emplace_back(c.get());
-        for (const Ref<Component>& ref : handlers) {
-            Component* c = ref.Get();
+            if (dynamic_cast<I*>(c.get()) && c->isActiveAndEnabled()) {
+                if (count < INLINE)
+                    inlineList[count] = c.get();
+                else
+                    more.emplace_back(c.get());
+                ++count;
+            }
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = (i < INLINE ? inlineList[i] : more[i - INLINE]).Get();
             if (!c || !c->isActiveAndEnabled())
                 continue;
             fn(*dynamic_cast<I*>(c));
         }
-        return !handlers.empty();
+        return count > 0;
     }
 
     // Execute on the nearest handler from go up; returns that object.

@@ -1,7 +1,6 @@
 #include "engine/ui/GraphicRegistry.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventCamera.h"
@@ -25,9 +24,11 @@ struct Entry {
 struct State {
     std::vector<Graphic*> enabled;
     bool dirty = true;
-    int frame = -1;
+    uint64_t structure = 0;     // the world's structure version at the last pass
+    float cameraDepths = 0.0f;  // CameraDepthStamp() at the last pass
     bool rebuilding = false;
     std::vector<Entry> entries;
+    std::vector<int> keys; // the sorting roots' hierarchy keys, one after the other
 };
 // Never destroyed: graphics unregister from their destructors, which may run while
 // statics are being torn down at exit.
@@ -46,16 +47,32 @@ size_t ComponentIndex(const Component* g)
     return list.size();
 }
 
-std::vector<int> HierarchyKey(const GameObject& go)
+// Appends the object's place in the hierarchy (scene index, then sibling indices from
+// the root down) to keys.
+void AppendHierarchyKey(const GameObject& go, std::vector<int>& keys)
 {
-    std::vector<int> key;
+    const size_t start = keys.size();
     for (const Transform* t = &go.transform(); t; t = t->parent())
-        key.push_back(t->GetSiblingIndex());
+        keys.push_back(t->GetSiblingIndex());
     const auto& scenes = World::Get().loadedScenes();
     const auto it = std::find(scenes.begin(), scenes.end(), go.scene());
-    key.push_back(static_cast<int>(it - scenes.begin()));
-    std::reverse(key.begin(), key.end());
-    return key;
+    keys.push_back(static_cast<int>(it - scenes.begin()));
+    std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.end());
+}
+
+// Camera canvases sort by their camera's depth, which may change without the registry
+// hearing of it: a weighted sum over the canvases notices.
+float CameraDepthStamp()
+{
+    float stamp = 0.0f;
+    float weight = 1.0f;
+    for (const Canvas* c : Canvas::allCanvases()) {
+        weight += 1.0f;
+        if (c->renderMode() != RenderMode::ScreenSpaceOverlay)
+            if (const EventCamera* cam = c->worldCamera())
+                stamp += weight * cam->depth();
+    }
+    return stamp;
 }
 
 } // namespace
@@ -65,7 +82,9 @@ struct GraphicRegistry::SortingRoot {
     int group = 0; // 0: drawn by a camera (camera and world canvases), 1: overlay
     float cameraDepth = 0.0f;
     int order = 0;
-    std::vector<int> hierarchy; // scene index, then sibling indices from the root down
+    size_t keyStart = 0; // the hierarchy key: State::keys[keyStart, keyStart + keyLength)
+    size_t keyLength = 0;
+    size_t walked = 0; // walk order: the last tie-break, as a stable sort would keep it
 };
 
 void GraphicRegistry::Walk(GameObject& go, Canvas* current, int& counter, std::vector<SortingRoot>& roots)
@@ -103,8 +122,12 @@ void GraphicRegistry::WalkSortingRoot(Canvas* root, std::vector<SortingRoot>& ro
     entry.group = cam ? 0 : 1;
     entry.cameraDepth = cam ? cam->depth() : 0.0f;
     entry.order = root->sortingOrder();
-    entry.hierarchy = HierarchyKey(root->gameObject());
-    roots.push_back(std::move(entry));
+    std::vector<int>& keys = S().keys;
+    entry.keyStart = keys.size();
+    AppendHierarchyKey(root->gameObject(), keys);
+    entry.keyLength = keys.size() - entry.keyStart;
+    entry.walked = roots.size();
+    roots.push_back(entry);
     int counter = 0;
     Walk(root->gameObject(), root, counter, roots);
 }
@@ -121,7 +144,7 @@ void GraphicRegistry::MarkDirty() { S().dirty = true; }
 void GraphicRegistry::UpdateIfNeeded()
 {
     const State& s = S();
-    if (s.dirty || s.frame != Time::frameCount)
+    if (s.dirty || s.structure != World::Get().structureVersion() || s.cameraDepths != CameraDepthStamp())
         Rebuild();
 }
 
@@ -161,23 +184,36 @@ void GraphicRegistry::Rebuild()
             s.entries.push_back({&c->gameObject(), 0, nullptr, c});
     }
     std::sort(s.entries.begin(), s.entries.end());
-    std::vector<SortingRoot> roots;
+    // Kept across passes for their buffers: a rebuild allocates nothing once they have grown.
+    static std::vector<SortingRoot> roots;
+    roots.clear();
+    s.keys.clear();
     for (Canvas* c : canvases)
         if (c->isActiveAndEnabled() && c->isRootCanvas())
             WalkSortingRoot(c, roots);
-    std::stable_sort(roots.begin(), roots.end(), [](const SortingRoot& a, const SortingRoot& b) {
+    // Walk order breaks the last tie, so the order is total and a plain sort (no buffer
+    // from the heap, unlike a stable one) gives the stable answer.
+    const std::vector<int>& keys = s.keys;
+    std::sort(roots.begin(), roots.end(), [&keys](const SortingRoot& a, const SortingRoot& b) {
         if (a.group != b.group)
             return a.group < b.group;
         if (a.cameraDepth != b.cameraDepth)
             return a.cameraDepth < b.cameraDepth;
         if (a.order != b.order)
             return a.order < b.order;
-        return a.hierarchy < b.hierarchy;
+        const auto ka = keys.begin() + static_cast<std::ptrdiff_t>(a.keyStart);
+        const auto kb = keys.begin() + static_cast<std::ptrdiff_t>(b.keyStart);
+        const auto ea = ka + static_cast<std::ptrdiff_t>(a.keyLength);
+        const auto eb = kb + static_cast<std::ptrdiff_t>(b.keyLength);
+        if (!std::equal(ka, ea, kb, eb))
+            return std::lexicographical_compare(ka, ea, kb, eb);
+        return a.walked < b.walked;
     });
     for (size_t i = 0; i < roots.size(); ++i)
         roots[i].canvas->m_renderOrder = static_cast<int>(i);
     s.dirty = false;
-    s.frame = Time::frameCount;
+    s.structure = World::Get().structureVersion();
+    s.cameraDepths = CameraDepthStamp();
     s.rebuilding = false;
 }
 

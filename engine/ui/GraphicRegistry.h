@@ -5,7 +5,8 @@
 // drawn on, and numbers them (depth) per sorting canvas (a root canvas or one with
 // overrideSorting), so that a nested canvas without overrideSorting continues its
 // parent's numbering. The pass runs lazily when something changed (a graphic or canvas
-// switched on or off, a sorting order changed) or a new frame began.
+// switched on or off, a sorting order changed), the hierarchy changed (the world's
+// structure version) or a camera canvas's camera changed its depth.
 #include <vector>
 
 namespace eng {

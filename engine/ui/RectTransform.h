@@ -28,7 +28,7 @@ public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
-    RectTransform() = default;
+    RectTransform() { m_countPositionWrites = true; }
     const char* TypeName() const override { return "RectTransform"; }
     // "position" contributes only its z: x and y come from anchoredPosition.
     void Reflect(Fields& f) override;

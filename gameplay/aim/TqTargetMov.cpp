@@ -199,7 +199,7 @@ glm::vec2 TqTargetMov::GetYRange() const
     return range;
 }
 
-std::vector<eng::Ref<TqTargetHandler>> TqTargetMov::GetClosestXTarget(const glm::vec3& pos) const
+TqTargetHandler* TqTargetMov::ClosestXTarget(const glm::vec3& pos) const
 {
     TqTargetHandler* best = nullptr;
     float bestDistance = 0.0f;
@@ -213,8 +213,13 @@ std::vector<eng::Ref<TqTargetHandler>> TqTargetMov::GetClosestXTarget(const glm:
             bestDistance = d;
         }
     }
+    return best;
+}
+
+std::vector<eng::Ref<TqTargetHandler>> TqTargetMov::GetClosestXTarget(const glm::vec3& pos) const
+{
     std::vector<eng::Ref<TqTargetHandler>> out;
-    if (best)
+    if (TqTargetHandler* best = ClosestXTarget(pos))
         out.emplace_back(best);
     return out;
 }
@@ -529,7 +534,9 @@ void TqTargetMov::StopX(float cx)
     m_firstTap = false;
     SetShown(m_hLine.Get(), true);
     SetHandShown(false);
-    m_targeting = GetClosestXTarget(marker->position());
+    m_targeting.clear(); // GetClosestXTarget, into the list's own buffer: a stop allocates nothing
+    if (TqTargetHandler* closest = ClosestXTarget(marker->position()))
+        m_targeting.emplace_back(closest);
     UpdateYRange();
     if (TqLevelManager* lm = LevelManager())
         if (TqPlayer* player = lm->m_player.Get())

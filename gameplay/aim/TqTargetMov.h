@@ -112,6 +112,7 @@ private:
     TqTargetHandler* GetFirstTarget() const;
     bool HasTarget() const;
     std::vector<eng::Ref<TqTargetHandler>> GetClosestXTarget(const glm::vec3& pos) const;
+    TqTargetHandler* ClosestXTarget(const glm::vec3& pos) const; // its one entry, or nullptr
     TqTargetHandler* GetClosestTarget(const glm::vec3& pos) const;
     // Sweep margins grow with the level: 0.75 at level 0, 1 from level 4 on.
     float MarginFactor() const;

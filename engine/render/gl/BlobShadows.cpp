@@ -1,5 +1,6 @@
 #include "engine/render/gl/BlobShadows.h"
 
+#include "engine/core/InsertionSort.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -66,7 +67,7 @@ void BlobShadows::Collect(const std::vector<DrawItem>& items, const RenderSettin
             c.strength *= 0.55f + 0.45f * std::clamp(item.material->colour().a, 0.0f, 1.0f);
         m_casters.push_back(c);
     }
-    std::stable_sort(m_casters.begin(), m_casters.end(), [](const Caster& a, const Caster& b) { return a.area > b.area; });
+    InsertionSort(m_casters.begin(), m_casters.end(), [](const Caster& a, const Caster& b) { return a.area > b.area; });
 
     // Parts of one object: a smaller caster overlapping a larger one in height and
     // inside its footprint adds nothing but darkness.

@@ -38,6 +38,10 @@ public:
     void ResetCounters() { m_uploads = 0; }
 
     static constexpr int VERTEX_BYTES = 28; // 3 + 3 floats, 4 bytes of colour
+    // Locations 3..9: an instance's world matrix (4 columns) and normal matrix (3).
+    static constexpr unsigned FIRST_INSTANCE_ATTRIBUTE = 3;
+    static constexpr unsigned INSTANCE_ATTRIBUTES = 7;
+    static constexpr int INSTANCE_FLOATS = 16 + 9;
 
 private:
     void Upload(const Mesh& mesh, GLMesh& gpu);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/InsertionSort.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
@@ -87,9 +88,9 @@ GLRenderBackend::~GLRenderBackend()
         Engine::RemoveSystem(m_presenter.get());
     if (GLDevice::Owns(m_generation)) {
         const GLuint arrays[] = {m_quadArray, m_shadowArray, m_particleArray, m_skyArray};
-        const GLuint buffers[] = {m_quadBuffer, m_shadowBuffer, m_particleBuffer, m_skyBuffer, m_skyIndexBuffer};
+        const GLuint buffers[] = {m_quadBuffer, m_shadowBuffer, m_particleBuffer, m_skyBuffer, m_skyIndexBuffer, m_instanceBuffer};
         glDeleteVertexArrays(4, arrays);
-        glDeleteBuffers(5, buffers);
+        glDeleteBuffers(6, buffers);
     }
 }
 
@@ -118,8 +119,6 @@ bool GLRenderBackend::Init(std::string& error)
         if (!v.program.Build(VARIANTS[i][0], glsl::MESH_VERTEX, glsl::MESH_FRAGMENT, error, VARIANTS[i][1]))
             return false;
         const GLProgram& m = v.program;
-        v.world = m.Uniform("u_world");
-        v.normalMatrix = m.Uniform("u_normalMatrix");
         v.viewProjection = m.Uniform("u_viewProjection");
         v.colour = m.Uniform("u_colour");
         v.emission = m.Uniform("u_emission");
@@ -152,6 +151,7 @@ bool GLRenderBackend::Init(std::string& error)
     glBufferData(GL_ARRAY_BUFFER, sizeof(QUAD), QUAD, GL_STATIC_DRAW);
     glGenBuffers(1, &m_shadowBuffer);
     glGenBuffers(1, &m_particleBuffer);
+    glGenBuffers(1, &m_instanceBuffer);
 
     // The sky's screen grid: fine enough that the per-vertex gradient looks smooth.
     {
@@ -227,6 +227,8 @@ bool GLRenderBackend::Init(std::string& error)
     m_opaque.reserve(256);
     m_transparent.reserve(128);
     m_casters.reserve(256);
+    m_group.reserve(256);
+    m_instanceData.reserve(256 * GLMeshCache::INSTANCE_FLOATS);
     ResetState();
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
@@ -405,8 +407,7 @@ void GLRenderBackend::RenderPass()
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    for (const DrawItem& item : m_opaque)
-        DrawMesh(item);
+    DrawList(m_opaque, false);
     if (world && s.ground)
         DrawGround(s);
 
@@ -420,8 +421,7 @@ void GLRenderBackend::RenderPass()
         // Colour blends over; the target's alpha stays opaque so captures stay opaque.
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& item : m_transparent)
-            DrawMesh(item);
+        DrawList(m_transparent, true);
     }
     DrawParticles();
 
@@ -430,27 +430,118 @@ void GLRenderBackend::RenderPass()
     glDepthFunc(GL_LESS);
 }
 
-void GLRenderBackend::DrawMesh(const DrawItem& item)
+bool GLRenderBackend::DrawTogether(const DrawItem& a, const DrawItem& b)
 {
-    const GLMesh* gpu = m_meshes.Get(*item.mesh);
-    if (!gpu || item.indexStart >= gpu->indexCount)
+    // The same range of the same mesh with the same material (so the same uniforms),
+    // winding the same way.
+    return a.mesh == b.mesh && a.indexStart == b.indexStart && a.indexCount == b.indexCount &&
+           a.material == b.material &&
+           (glm::determinant(glm::mat3(a.world)) >= 0.0f) == (glm::determinant(glm::mat3(b.world)) >= 0.0f);
+}
+
+glm::vec4 GLRenderBackend::ScreenRect(const DrawItem& item) const
+{
+    // The box of the item's bounds on screen, in normalised device coordinates; all of
+    // it when the box reaches behind the camera.
+    const Bounds box = item.mesh->bounds().Transformed(item.world);
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        const glm::vec3 corner = box.center() + box.extents() * glm::vec3(c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f);
+        const glm::vec4 clip = m_pass.viewProjection * glm::vec4(corner, 1.0f);
+        if (clip.w <= 1e-6f)
+            return {-1e30f, -1e30f, 1e30f, 1e30f};
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    return {lo, hi};
+}
+
+void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
+{
+    // Items that DrawTogether share one call, placed where the first of them is. Opaque:
+    // any later match joins (the depth test orders the pixels). Blended: a later match
+    // joins only if it overlaps on screen none of the items it would overtake, so every
+    // pixel still blends back to front. Lists are short: the quadratic search costs
+    // less than a sort.
+    const size_t n = items.size();
+    m_drawn.assign(n, 0);
+    if (blended) {
+        m_rects.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_rects[i] = ScreenRect(items[i]);
+    }
+    const auto overlap = [this](size_t a, size_t b) {
+        const glm::vec4& p = m_rects[a];
+        const glm::vec4& q = m_rects[b];
+        return p.x <= q.z && q.x <= p.z && p.y <= q.w && q.y <= p.w;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (m_drawn[i])
+            continue;
+        m_group.clear();
+        m_group.push_back(&items[i]);
+        for (size_t j = i + 1; j < n; ++j) {
+            if (m_drawn[j] || !DrawTogether(items[i], items[j]))
+                continue;
+            bool clear = true;
+            for (size_t k = i + 1; blended && clear && k < j; ++k)
+                clear = m_drawn[k] || !overlap(j, k); // k: drawn later than j would now be
+            if (!clear)
+                continue;
+            m_group.push_back(&items[j]);
+            m_drawn[j] = 1;
+        }
+        DrawMeshes(m_group.data(), m_group.size());
+    }
+}
+
+void GLRenderBackend::BindInstances(const float* data, size_t instances)
+{
+    // Called with the mesh's vertex array bound: its instance attributes read from here.
+    constexpr GLsizei STRIDE = GLMeshCache::INSTANCE_FLOATS * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances * STRIDE), data, GL_STREAM_DRAW);
+    const GLuint first = GLMeshCache::FIRST_INSTANCE_ATTRIBUTE;
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(first + c, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(first + 4 + c, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset((16 + c * 3) * sizeof(float)));
+}
+
+namespace {
+// An instance's attributes: the world matrix, then the normal matrix, by columns.
+void WriteInstance(const glm::mat4& world, float* out)
+{
+    std::memcpy(out, glm::value_ptr(world), 16 * sizeof(float));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
+    std::memcpy(out + 16, glm::value_ptr(normalMatrix), 9 * sizeof(float));
+}
+} // namespace
+
+void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
+{
+    const DrawItem& first = *items[0];
+    const GLMesh* gpu = m_meshes.Get(*first.mesh);
+    if (!gpu || first.indexStart >= gpu->indexCount)
         return;
-    const uint32_t count = std::min(item.indexCount, gpu->indexCount - item.indexStart);
-    const Material& m = *item.material;
+    const uint32_t indices = std::min(first.indexCount, gpu->indexCount - first.indexStart);
+    const Material& m = *first.material;
     MeshVariant& v = UseVariant(VariantOf(m));
-    const glm::mat3 linear(item.world);
     // A mirroring transform turns the winding over.
-    SetCull(!m.doubleSided(), glm::determinant(linear) >= 0.0f);
-    UniformMatrix(v.world, item.world);
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-    glUniformMatrix3fv(v.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    SetCull(!m.doubleSided(), glm::determinant(glm::mat3(first.world)) >= 0.0f);
     Uniform4(v.colour, m.colour());
     Uniform3(v.emission, m.emission());
     glUniform1f(v.gloss, std::clamp(m.gloss(), 0.0f, 1.0f));
+    m_instanceData.resize(count * GLMeshCache::INSTANCE_FLOATS);
+    for (size_t i = 0; i < count; ++i)
+        WriteInstance(items[i]->world, m_instanceData.data() + i * GLMeshCache::INSTANCE_FLOATS);
     glBindVertexArray(gpu->vertexArray);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, Offset(item.indexStart * sizeof(uint32_t)));
-    CountDraw(static_cast<int>(count / 3));
-    ++m_stats.meshDraws;
+    BindInstances(m_instanceData.data(), count);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indices), GL_UNSIGNED_INT,
+                            Offset(first.indexStart * sizeof(uint32_t)), static_cast<GLsizei>(count));
+    CountDraw(static_cast<int>(indices / 3 * count));
+    m_stats.meshDraws += static_cast<int>(count);
 }
 
 void GLRenderBackend::DrawGround(const RenderSettings& s)
@@ -468,11 +559,13 @@ void GLRenderBackend::DrawGround(const RenderSettings& s)
     const glm::mat4 world = glm::scale(glm::translate(glm::mat4(1.0f), {m_pass.position.x, s.groundHeight, m_pass.position.z}),
                                        {reach, 1.0f, reach});
     SetCull(false, true);
-    UniformMatrix(v.world, world);
     Uniform4(v.colour, glm::vec4(lit, 1.0f));
     Uniform3(v.emission, glm::vec3(0.0f));
+    float instance[GLMeshCache::INSTANCE_FLOATS];
+    WriteInstance(world, instance);
     glBindVertexArray(gpu->vertexArray);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(gpu->indexCount), GL_UNSIGNED_INT, Offset(0));
+    BindInstances(instance, 1);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(gpu->indexCount), GL_UNSIGNED_INT, Offset(0), 1);
     CountDraw(2);
 }
 
@@ -579,8 +672,8 @@ void GLRenderBackend::DrawParticles()
     }
     if (m_batches.empty())
         return;
-    std::stable_sort(m_batches.begin(), m_batches.end(),
-                     [](const ParticleBatch& a, const ParticleBatch& b) { return a.depth > b.depth; });
+    InsertionSort(m_batches.begin(), m_batches.end(),
+                  [](const ParticleBatch& a, const ParticleBatch& b) { return a.depth > b.depth; });
 
     glBindBuffer(GL_ARRAY_BUFFER, m_particleBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleData.size()), m_particleData.data(), GL_STREAM_DRAW);

@@ -33,7 +33,7 @@ struct RenderSettings;
 struct GLFrameStats {
     int passes = 0;
     int drawCalls = 0;       // every draw call of the frame, the overlay pass included
-    int meshDraws = 0;       // of those, items of the render system
+    int meshDraws = 0;       // items of the render system drawn (several may share a call)
     int triangles = 0;       // of the mesh draws
     int meshUploads = 0;
     int shadows = 0;         // blobs drawn (all in one call per pass)
@@ -86,7 +86,14 @@ private:
     void ResetState();
     void RenderPass();
     void SetPassUniforms(const RenderSettings& settings, const glm::vec3& fogColour, bool fog);
-    void DrawMesh(const DrawItem& item);
+    // Items of one mesh range, material and winding, in one instanced call.
+    void DrawMeshes(const DrawItem* const* items, size_t count);
+    // Draws the list in order, merging items that DrawTogether: any of them when opaque,
+    // only those whose move keeps every pixel's blending order when blended.
+    void DrawList(const std::vector<DrawItem>& items, bool blended);
+    glm::vec4 ScreenRect(const DrawItem& item) const; // min x, min y, max x, max y (NDC)
+    static bool DrawTogether(const DrawItem& a, const DrawItem& b);
+    void BindInstances(const float* data, size_t instances);
     void DrawGround(const RenderSettings& settings);
     void DrawShadows(const RenderSettings& settings, bool fog);
     void DrawSky(const RenderSettings& settings);
@@ -140,6 +147,11 @@ private:
     BlobShadows m_blobs;
     std::vector<BlobShadow> m_shadowList;
     std::vector<DrawItem> m_opaque, m_transparent, m_casters;
+    std::vector<const DrawItem*> m_group;
+    std::vector<uint8_t> m_drawn;
+    std::vector<glm::vec4> m_rects;
+    std::vector<float> m_instanceData;
+    unsigned m_instanceBuffer = 0;
     std::vector<float> m_shadowData;
     std::vector<uint8_t> m_particleData;
     std::vector<ParticleBatch> m_batches;

@@ -6,17 +6,24 @@ const char* const MESH_VERTEX = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
-uniform mat4 u_world;
-uniform mat3 u_normalMatrix;
+// Per instance: the world matrix and the normal matrix, by columns. One call draws
+// every item of a mesh and material.
+layout(location = 3) in vec4 a_world0;
+layout(location = 4) in vec4 a_world1;
+layout(location = 5) in vec4 a_world2;
+layout(location = 6) in vec4 a_world3;
+layout(location = 7) in vec3 a_normalMatrix0;
+layout(location = 8) in vec3 a_normalMatrix1;
+layout(location = 9) in vec3 a_normalMatrix2;
 uniform mat4 u_viewProjection;
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_colour;
 void main()
 {
-    vec4 world = u_world * vec4(a_position, 1.0);
+    vec4 world = mat4(a_world0, a_world1, a_world2, a_world3) * vec4(a_position, 1.0);
     v_worldPos = world.xyz;
-    v_normal = u_normalMatrix * a_normal;
+    v_normal = mat3(a_normalMatrix0, a_normalMatrix1, a_normalMatrix2) * a_normal;
     v_colour = a_colour;
     gl_Position = u_viewProjection * world;
 }

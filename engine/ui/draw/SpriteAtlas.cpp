@@ -317,7 +317,7 @@ const AtlasRegion* SpriteAtlas::Find(std::string_view name) const
     const size_t hash = name.find('#');
     if (hash != std::string_view::npos)
         name = name.substr(0, hash);
-    const auto it = m_regions.find(std::string(name));
+    const auto it = m_regions.find(name);
     return it == m_regions.end() ? nullptr : &it->second;
 }
 

@@ -66,10 +66,16 @@ public:
     static constexpr int MAX_SIZE = 2048;
 
 private:
+    // Looks names up as string views: finding a sprite each frame allocates nothing.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
     int m_width = 0;
     int m_height = 0;
     std::vector<uint8_t> m_pixels;
-    std::unordered_map<std::string, AtlasRegion> m_regions;
+    std::unordered_map<std::string, AtlasRegion, NameHash, std::equal_to<>> m_regions;
     AtlasRegion m_white;
     std::vector<std::string> m_inlineSprites;
     uint32_t m_version = 0;

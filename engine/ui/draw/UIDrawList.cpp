@@ -1,6 +1,7 @@
 #include "engine/ui/draw/UIDrawList.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/InsertionSort.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -120,8 +121,8 @@ void UIDrawList::Build(const UISpriteSource& sprites, FontAtlas* font, int scree
     for (Canvas* c : Canvas::allCanvases())
         if (c->isActiveAndEnabled() && c->sortingCanvas() == c && c->renderMode() != RenderMode::WorldSpace)
             m_sorting.push_back(c);
-    std::stable_sort(m_sorting.begin(), m_sorting.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->renderOrder() < b->renderOrder(); });
+    InsertionSort(m_sorting.begin(), m_sorting.end(),
+                  [](const Canvas* a, const Canvas* b) { return a->renderOrder() < b->renderOrder(); });
 
     for (Canvas* c : m_sorting) {
         DrawCanvas(*c, WorldToScreen(*c->rootCanvas()));
@@ -163,8 +164,8 @@ void UIDrawList::DrawCanvas(Canvas& sorting, const glm::mat4& worldToScreen)
         ++contributing;
     }
     if (contributing > 1)
-        std::stable_sort(m_graphics.begin(), m_graphics.end(),
-                         [](const Graphic* a, const Graphic* b) { return a->depth() < b->depth(); });
+        InsertionSort(m_graphics.begin(), m_graphics.end(), // nearly in order: canvas by canvas
+                      [](const Graphic* a, const Graphic* b) { return a->depth() < b->depth(); });
     for (Graphic* g : m_graphics)
         DrawGraphic(*g, worldToScreen, sorting);
 }

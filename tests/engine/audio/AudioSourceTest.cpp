@@ -26,13 +26,25 @@ protected:
     AudioSource* m_source = nullptr;
 };
 
-TEST_F(SourceTest, HeadlessInitUsesTheNullBackendWithEverySoundReady)
+TEST_F(SourceTest, HeadlessInitUsesTheNullBackendAndMakesEachSoundWhenFirstPlayed)
 {
     EXPECT_TRUE(AudioSystem::IsInitialised());
     EXPECT_FALSE(AudioSystem::IsAudible());
     EXPECT_STREQ(AudioSystem::Backend().Name(), "null");
+    SoundBank::Clear();
+    AudioSystem::Init(true);
+    EXPECT_EQ(SoundBank::SynthesisedCount(), 0) << "a silent start-up synthesises nothing";
+    EXPECT_TRUE(SoundBank::Has("Coins"));
+    EXPECT_FALSE(SoundBank::Has("NoSuchSound"));
+    EXPECT_EQ(SoundBank::SynthesisedCount(), 0) << "checking a patch only parses it";
+    m_source->SetClipName("Win");
+    m_source->Play();
+    EXPECT_EQ(Null().CountPlays("Win"), 1);
+    EXPECT_EQ(SoundBank::SynthesisedCount(), 1);
     EXPECT_NE(SoundBank::Get("Win"), nullptr);
-    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(SoundBank::SynthesisedCount(), 1) << "made once, then cached";
+    ASSERT_EQ(m_log.size(), 1u); // the missing patch, once
+    EXPECT_THAT(m_log[0], HasSubstr("NoSuchSound"));
 }
 
 TEST_F(SourceTest, TheNullBackendRecordsEveryPlay)

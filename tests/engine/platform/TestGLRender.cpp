@@ -293,4 +293,38 @@ TEST_F(GLRenderTest, ShadowsAndTheEnvironmentCostOneDrawCallEach)
     EXPECT_EQ(st.triangles, 5 * 12 + 2);
 }
 
+// Items of one mesh and material are one instanced call. Blended ones join only when
+// the items they overtake do not overlap them on screen, so blending stays back to front.
+TEST_F(GLRenderTest, ItemsOfOneMeshAndMaterialShareACallAndBlendingKeepsItsOrder)
+{
+    PlainSky();
+    RenderSettings::Current().ground = false;
+    Camera* cam = MakeCamera();
+    auto white = MakeMaterial("white", {1, 1, 1, 1}, Shading::Unlit);
+    auto red = MakeMaterial("red", {1, 0, 0, 0.5f}, Shading::Unlit, true);
+    auto green = MakeMaterial("green", {0, 1, 0, 0.5f}, Shading::Unlit, true);
+    const MeshPtr box = BuildBox({0.3f, 0.3f, 0.3f});
+    for (int i = 0; i < 4; ++i)
+        MakeObject("Box" + std::to_string(i), box, {-1.2f + 0.8f * static_cast<float>(i), -1.2f, 0}, {white});
+    const MeshPtr pane = BuildQuad({0.6f, 0.6f});
+    MakeObject("FarRed", pane, {-0.8f, 0.5f, 1.0f}, {red});
+    MakeObject("Green", pane, {-0.8f, 0.5f, 0.5f}, {green});
+    MakeObject("NearRed", pane, {-0.8f, 0.5f, 0.2f}, {red}); // over the green one
+    MakeObject("AsideRed", pane, {1.0f, 0.5f, 0.0f}, {red}); // overlaps neither
+    Frame();
+
+    const GLFrameStats& st = m_gl->frameStats();
+    EXPECT_EQ(st.meshDraws, 8);
+    // The boxes; the far and the aside red panes; the green; the near red; the sky.
+    EXPECT_EQ(st.drawCalls, 1 + 1 + 1 + 1 + 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(PixelAt(cam->WorldToScreenPoint({-1.2f + 0.8f * static_cast<float>(i), -1.2f, -0.15f})).g, 240) << i;
+    // Near red over green over far red: red leads; drawn before the green it would not.
+    const Rgb stack = PixelAt(cam->WorldToScreenPoint({-0.8f, 0.5f, 0.2f}));
+    EXPECT_GT(stack.r, stack.g + 60) << stack;
+    const Rgb aside = PixelAt(cam->WorldToScreenPoint({1.0f, 0.5f, 0.0f}));
+    EXPECT_GT(aside.r, 120) << aside;
+    EXPECT_LT(aside.g, 100) << aside;
+}
+
 } // namespace
