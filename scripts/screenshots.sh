@@ -58,3 +58,26 @@ shot end-of-level player --frames 3000 --autoplay --screenshot-at page:UIEndGame
 shot loss player --frames 3000 --autoplay=1.0 --screenshot-at loss
 # A won level that reaches a level threshold: the unlock pop-up.
 shot unlock player --frames 20000 --autoplay --screenshot-at page:UIUnlockSkin
+
+# The cross promotion against a sample of the maker's file host (tools/promovideo),
+# served on the loopback: the full-screen offer and the corner banner, videos playing.
+promovideo=$(dirname "$game")/promovideo
+if [ -x "$promovideo" ]; then
+    "$promovideo" "$work/promo-host" >/dev/null
+    python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/promo-host" >"$work/http.log" 2>&1 &
+    http_pid=$!
+    trap 'kill $http_pid 2>/dev/null; rm -rf "$work"' EXIT
+    port=
+    for _ in $(seq 100); do
+        port=$(grep -oE 'port [0-9]+' "$work/http.log" | grep -oE '[0-9]+' || true)
+        [ -n "$port" ] && break
+        sleep 0.1
+    done
+    [ -n "$port" ] || { echo "screenshots: the local file host did not start" >&2; exit 1; }
+    host=(--set "hosts.cross_promo=http://127.0.0.1:$port/" --set "net.test_server=http://127.0.0.1:$port")
+    shot promo-offer player --frames 1200 "${host[@]}" --set promo.start=true --screenshot-at page:UIPzCrossPromotion
+    shot promo-banner player --frames 1200 "${host[@]}" --set promo.start=banner \
+        --screenshot-at page:UIPzCrossPromotionBanner
+else
+    echo "screenshots: no promovideo next to the game; the promotion pictures are left out" >&2
+fi
