@@ -1,13 +1,16 @@
 #include "app/PzGameLoader.h"
 
+#include "ads/PzAdsHandler.h"
+#include "ads/PzAppsFlyer.h"
 #include "data/PzMusicSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
-#include "services/analytics/Analytics.h"
 #include "services/PzCrossPromotionHandler.h"
+#include "services/PzGARemoteCfgs.h"
 #include "services/PzNativeShare.h"
+#include "services/analytics/Analytics.h"
 #include "text/theLocalizer.h"
 #include "ui/UIHandler.h"
 
@@ -43,6 +46,7 @@ void PzGameLoader::Awake()
     theLocalizer::Initialize();
     PzCrossPromotionHandler::Initialize();
     PzNativeShare::Initialize();
+    PzAdsHandler::Initialize();
     // The page manager persists: a loader entered again finds it and makes no second one.
     if (!UIHandler::I()) {
         if (eng::GameObject* prefab = UIPrefab.Get())
@@ -50,6 +54,13 @@ void PzGameLoader::Awake()
         else
             eng::Log::Warning("PzGameLoader on \"" + gameObject().name() + "\": no UIPrefab; the game runs without pages");
     }
+}
+
+void PzGameLoader::Start()
+{
+    PzGARemoteCfgs::UpdateConfigs();
+    PzAppsFlyer::Initialize();
+    PzAdsHandler::Initialize();
 }
 
 void PzGameLoader::OnDestroy()

@@ -29,6 +29,8 @@ public:
 
     void Reflect(eng::Fields& f) override;
     void Awake() override;
+    // The first frame: the remote configuration is tried once, attribution starts.
+    void Start() override;
     void OnDestroy() override;
 };
 

@@ -9,10 +9,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/sdk/TestAdPresenter.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -51,6 +54,7 @@ float HalfWidth(const eng::Transform& t)
 // confirmation.
 constexpr std::string_view PAGE_ANSWERS[] = {"CollectButton", "UseItButton", "ClaimButton", "GotItButton",
                                              "BackButton"};
+constexpr std::string_view CLAIM_X3 = "ClaimX5Button"; // the claim with a reward video
 constexpr std::string_view CHARACTER_CELL = "CharacterButton";
 constexpr std::string_view CHARACTER_CONFIRM = "SelectedButton";
 // A page takes touches once it is nearly shown; the bot waits until it is all there.
@@ -75,6 +79,7 @@ AutoPlayer* AutoPlayer::Create(float missRate, uint64_t seed)
 void AutoPlayer::Configure(float missRate, uint64_t seed)
 {
     m_missRate = std::clamp(missRate, 0.0f, 1.0f);
+    m_watchVideos = eng::Settings::GetBool("bot.watch_videos", true);
     // The bot's own stream, so that its choices never shift the game's random sequence.
     m_rngState = seed * 0x9E3779B97F4A7C15ull + 0xD1B54A32D192ED03ull;
 }
@@ -132,6 +137,8 @@ void AutoPlayer::Observe()
         m_status = "waiting for the game scene to settle";
         return;
     }
+    if (HandleAd())
+        return;
     if (HandlePages())
         return;
     if (HandleTutorial())
@@ -144,6 +151,33 @@ void AutoPlayer::Observe()
     m_phase = Phase::Idle;
     m_samples.clear();
     HandleHome();
+}
+
+// A full-screen ad covers everything: it is closed once its close button shows; a
+// reward video only once it says the reward was earned.
+bool AutoPlayer::HandleAd()
+{
+    for (const eng::Canvas* canvas : eng::FindObjectsOfType<eng::Canvas>()) {
+        const eng::GameObject& creative = canvas->gameObject();
+        if (creative.name() != eng::TestAdPresenter::CREATIVE || !creative.activeInHierarchy())
+            continue;
+        const eng::Transform* close = creative.transform().Find(eng::TestAdPresenter::CLOSE_BUTTON);
+        const eng::Transform* earned = creative.transform().Find(eng::TestAdPresenter::REWARD_EARNED);
+        glm::vec2 lo, hi;
+        if (!close || !close->gameObject().activeInHierarchy() || !ScreenRect(*close, lo, hi)) {
+            m_status = "ad on screen: waiting for its close button";
+            return true;
+        }
+        if (earned && !earned->gameObject().activeInHierarchy()) {
+            m_status = "reward video: watching to the end";
+            return true;
+        }
+        m_status = "ad on screen: closing it";
+        if (eng::Time::frameCount - m_lastPagePress >= PAGE_PRESS_GAP)
+            PressPageButton(close->gameObject().name(), 0.5f * (lo + hi));
+        return true;
+    }
+    return false;
 }
 
 // The open pages, topmost first, down to the first modal one (nothing below it takes
@@ -191,8 +225,10 @@ bool AutoPlayer::HandlePages()
                     answer = cells[std::min(cells.size() - 1, static_cast<size_t>(NextUniform() * cells.size()))];
             }
         } else {
+            if (m_watchVideos)
+                answer = named(CLAIM_X3);
             for (std::string_view name : PAGE_ANSWERS)
-                if ((answer = named(name)))
+                if (!answer && (answer = named(name)))
                     break;
         }
         if (answer) {

@@ -33,6 +33,7 @@ public:
     int AimsStarted() const { return m_aims; }
     int AimsMissed() const { return m_plannedMisses; }
     int Taps() const { return m_taps; }
+    bool WatchesVideos() const { return m_watchVideos; }
 
     void Start() override;
     void Reflect(eng::Fields& f) override;
@@ -72,6 +73,7 @@ private:
 
     eng::Routine Watch();
     void Observe();
+    bool HandleAd();
     bool HandlePages();
     bool PressPageButton(const std::string& name, const glm::vec2& centre);
     void Press(const glm::vec2& centre);
@@ -94,6 +96,7 @@ private:
     double NextUniform();
 
     float m_missRate = 0.0f;
+    bool m_watchVideos = true; // bot.watch_videos: takes the x3 claim and watches to the end
     uint64_t m_rngState = 1;
     std::string m_status = "starting";
 

@@ -29,7 +29,7 @@ bool IsClassName(const std::string& s)
 
 constexpr std::pair<const char*, ShotMomentKind> MOMENTS[] = {
     {"home", ShotMomentKind::Home}, {"aim", ShotMomentKind::Aim},   {"hit", ShotMomentKind::Hit},
-    {"win", ShotMomentKind::Win},   {"loss", ShotMomentKind::Loss},
+    {"win", ShotMomentKind::Win},   {"loss", ShotMomentKind::Loss}, {"ad", ShotMomentKind::Ad},
 };
 constexpr const char* PAGE_PREFIX = "page:";
 } // namespace
@@ -52,7 +52,7 @@ bool ParseShotMoment(const std::string& text, ShotMomentRequest& out, std::strin
         error = "--screenshot-at page:<Class> needs a page class name, got \"" + text + "\"";
         return false;
     }
-    error = "--screenshot-at needs home, aim, hit, win, loss or page:<Class>, got \"" + text + "\"";
+    error = "--screenshot-at needs home, aim, hit, win, loss, ad or page:<Class>, got \"" + text + "\"";
     return false;
 }
 
@@ -61,7 +61,7 @@ const char* LaunchUsage()
     return "usage: vantrel [--headless] [--frames N] [--data-dir DIR] [--seed S] [--set KEY=VALUE]...\n"
            "               [--autoplay[=MISS_RATE]] [--levels N] [--screenshot FILE [--screenshot-at MOMENT]]\n"
            "               [--tap NAME]... [--profile] [--record FILE | --replay FILE]\n"
-           "  MOMENT: home, aim, hit, win, loss or page:<Class>; NAME: a button's object name, NAME* a prefix\n";
+           "  MOMENT: home, aim, hit, win, loss, ad or page:<Class>; NAME: a button's object name, NAME* a prefix\n";
 }
 
 bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error)

@@ -5,7 +5,7 @@
 #include <vector>
 
 // A moment of play to take the screenshot at (--screenshot-at).
-enum class ShotMomentKind { None, Home, Aim, Hit, Win, Loss, Page };
+enum class ShotMomentKind { None, Home, Aim, Hit, Win, Loss, Page, Ad };
 
 struct ShotMomentRequest {
     ShotMomentKind kind = ShotMomentKind::None;
@@ -13,7 +13,7 @@ struct ShotMomentRequest {
     std::string text;      // as written on the command line
 };
 
-// "home", "aim", "hit", "win", "loss" or "page:<Class>"; false with a message otherwise.
+// "home", "aim", "hit", "win", "loss", "ad" or "page:<Class>"; false with a message otherwise.
 bool ParseShotMoment(const std::string& text, ShotMomentRequest& out, std::string& error);
 
 struct LaunchOptions {

@@ -1,5 +1,6 @@
 #include "game/RunReport.h"
 
+#include "ads/PzAdsHandler.h"
 #include "data/UserData.h"
 #include "gameplay/level/TqLevelManager.h"
 
@@ -15,9 +16,16 @@ RunReport::RunReport(std::FILE* out) : m_out(out)
 {
     m_token = eng::SceneManager::AddSceneLoaded(
         [this](eng::Scene& scene, eng::LoadSceneMode) { OnSceneLoaded(scene.name()); });
+    if (m_out)
+        Pz::PzAdsHandler::s_shownLine = [this](const std::string& line) { Print(line); };
 }
 
-RunReport::~RunReport() { eng::SceneManager::RemoveSceneLoaded(m_token); }
+RunReport::~RunReport()
+{
+    eng::SceneManager::RemoveSceneLoaded(m_token);
+    if (m_out)
+        Pz::PzAdsHandler::s_shownLine = nullptr;
+}
 
 bool RunReport::IsGameScene(const std::string& name) { return name.rfind("Ingame", 0) == 0; }
 
@@ -71,12 +79,20 @@ std::string RunReport::Summary()
                              " lost " + std::to_string(m_lost) + " frames " + std::to_string(m_frames) +
                              " sim_ms " + std::to_string(std::llround(ms)) + " fps " + std::to_string(fps);
     Emit(line);
+    const Pz::PzAdCounts& ads = Pz::PzAdsHandler::RunCounts();
+    Emit("ads interstitial " + std::to_string(ads.interstitial) + " rewarded " + std::to_string(ads.rewarded) +
+         " app_open " + std::to_string(ads.appOpen) + " banner_shows " + std::to_string(ads.bannerShows));
     return line;
 }
 
 void RunReport::Emit(const std::string& line)
 {
     m_lines.push_back(line);
+    Print(line);
+}
+
+void RunReport::Print(const std::string& line)
+{
     if (m_out) {
         std::fprintf(m_out, "%s\n", line.c_str());
         std::fflush(m_out);

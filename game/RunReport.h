@@ -6,6 +6,8 @@
 //
 //   level <n> won|lost score <s> diamonds <d> frames <f>
 //   summary levels <n> won <w> lost <l> frames <f> sim_ms <t> fps <x>
+//   ads interstitial <i> rewarded <r> app_open <a> banner_shows <b>
+// and, as each interstitial shows, "ad: interstitial shown at <whole seconds of game clock>".
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,14 +32,15 @@ public:
     double SimMilliseconds() const { return m_simSeconds * 1000.0; }
     const std::vector<std::string>& Lines() const { return m_lines; }
 
-    // Prints (and returns) the summary line.
+    // Prints the summary line and the ads line after it; returns the summary line.
     std::string Summary();
 
     static bool IsGameScene(const std::string& name);
 
 private:
     void OnSceneLoaded(const std::string& name);
-    void Emit(const std::string& line);
+    void Emit(const std::string& line);  // kept in Lines() and printed
+    void Print(const std::string& line); // printed only
 
     std::FILE* m_out;
     int m_token = 0;

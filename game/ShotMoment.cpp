@@ -11,6 +11,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/platform/ScreenCapture.h"
+#include "engine/sdk/TestAdPresenter.h"
+#include "engine/ui/Canvas.h"
 
 #include <typeinfo>
 #include <utility>
@@ -91,6 +93,7 @@ bool ShotMoment::Look()
     case ShotMomentKind::Win: now = EndShown(true); break;
     case ShotMomentKind::Loss: now = EndShown(false); break;
     case ShotMomentKind::Page: now = PageShown(); break;
+    case ShotMomentKind::Ad: now = AdShown(); break;
     case ShotMomentKind::None: break;
     }
     if (now)
@@ -198,4 +201,12 @@ bool ShotMoment::PageShown()
             break;
         }
     return Held(shown) >= PAGE_SETTLE - TIME_SLACK;
+}
+
+bool ShotMoment::AdShown()
+{
+    bool shown = false;
+    for (const eng::Canvas* canvas : eng::FindObjectsOfType<eng::Canvas>())
+        shown = shown || canvas->gameObject().name() == eng::TestAdPresenter::CREATIVE;
+    return Held(shown) >= AD_SETTLE - TIME_SLACK;
 }

@@ -12,6 +12,7 @@
 //           frame a page over it is closed, when that comes sooner)
 //   loss    the same for a lost level
 //   page:C  a page of class C enabled and fully shown for PAGE_SETTLE seconds
+//   ad      a full-screen ad on screen for AD_SETTLE seconds (a reward video mid-way)
 #include "game/LaunchOptions.h"
 
 #include "engine/core/Engine.h"
@@ -32,6 +33,7 @@ public:
     static constexpr float END_DELAY = 1.2f;
     static constexpr float END_EARLIEST = 0.6f; // a page closed sooner leaves the outcome up
     static constexpr float PAGE_SETTLE = 0.2f;
+    static constexpr float AD_SETTLE = 2.0f;
     // Transition factor from which a page counts as fully shown.
     static constexpr float PAGE_SHOWN = 0.999f;
     // Fade alpha below which the scene counts as faded in.
@@ -65,6 +67,7 @@ private:
     bool HitShown();
     bool EndShown(bool won);
     bool PageShown();
+    bool AdShown();
     // Real seconds the condition has held without a break (0 on the frame it starts).
     float Held(bool condition);
 

@@ -2,6 +2,7 @@
 // physics, audio and the window, loads the start scene and runs the frame loop: real
 // time in a window, a fixed 1/60 s when headless.
 #include "app/PzHaptics.h"
+#include "ads/PzGoogleAdsHandler.h"
 #include "app/SplashGoneDetector.h"
 #include "data/PzMusicSave.h"
 #include "engine/audio/AudioListener.h"
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
         report.Summary();
     if (options.profile)
         profile.Print(stdout);
+    Pz::PzGoogleAdsHandler::DestroyInstance(); // the ad network's thread ends before the engine
     eng::Engine::ResetAll();
     render.reset(); // the GL back end goes before its context
     interface.reset();

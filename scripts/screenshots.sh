@@ -58,6 +58,25 @@ shot end-of-level player --frames 3000 --autoplay --screenshot-at page:UIEndGame
 shot loss player --frames 3000 --autoplay=1.0 --screenshot-at loss
 # A won level that reaches a level threshold: the unlock pop-up.
 shot unlock player --frames 20000 --autoplay --screenshot-at page:UIUnlockSkin
+# Map 2, reached by the bot from a fresh install: stone obstacles beside the path of
+# Level 18, then the grab hand reaching for a cleared bottle in Level 24. The grab has
+# no moment of its own; its frame is counted from the run's start (the bot plays the
+# same way from the same data folder).
+play content --autoplay --levels 17
+shot obstacles content --frames 1200 --autoplay --screenshot-at aim
+play content --autoplay --levels 6
+shot grab-hand content --frames 766 --autoplay
+# Ads from the test ad network. A reward video on its way (the x3 claim of the first
+# level's end, which the bot takes).
+shot reward-video ads --frames 3000 --autoplay --screenshot-at ad
+# An interstitial between later levels, once the pacing allows one.
+play ads-late --autoplay --levels 3 --set bot.watch_videos=false
+shot interstitial ads-late --frames 8000 --autoplay --set bot.watch_videos=false --screenshot-at ad
+# The third daily gift is a bottle: claiming it opens the skins page, under the banner.
+play gifts --autoplay --levels 1
+play gifts --frames 900 --set clock.day_offset=0 --tap CollectButton
+play gifts --frames 900 --set clock.day_offset=1 --tap CollectButton
+shot skins-banner gifts --frames 1200 --set clock.day_offset=2 --tap CollectButton --screenshot-at page:UISkins
 
 # The cross promotion against a sample of the maker's file host (tools/promovideo),
 # served on the loopback: the full-screen offer and the corner banner, videos playing.
@@ -81,3 +100,5 @@ if [ -x "$promovideo" ]; then
 else
     echo "screenshots: no promovideo next to the game; the promotion pictures are left out" >&2
 fi
+# The rating prompt's first question, asked for by the setting that makes it ask.
+shot rate-prompt player --frames 900 --set rate.start=true --screenshot-at page:UIPzRatePopup

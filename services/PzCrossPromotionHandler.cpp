@@ -3,14 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "services/PzDownloaders.h"
 #include "services/UIPzCrossPromotion.h"
 #include "services/UIPzCrossPromotionBanner.h"
 #include "text/TagFile.h"
 #include "text/TagLine.h"
-#include "ui/FadeOutScreen.h"
 #include "ui/UIHandler.h"
 
 #include <cstdio>
@@ -209,12 +207,7 @@ eng::Routine PzCrossPromotionHandler::OpenWhenAvailable(bool banner)
 {
     // Once there is an app, the level has faded in and no other pop-up is up (the first
     // run's character choice, the daily gift).
-    co_await eng::WaitUntil([this] {
-        const UIHandler* pages = UIHandler::I();
-        const FadeOutScreen* fade = FadeOutScreen::Instance();
-        return IsAvailable() && pages && !pages->HaveModalNode() && fade && fade->IsFinished(-1) &&
-               !eng::SceneManager::GetSceneByName("LoadingScene");
-    });
+    co_await eng::WaitUntil([this] { return IsAvailable() && UIHandler::IsSettledForPopup(); });
     if (banner) {
         UIPzCrossPromotionBanner::ShowCrossPromotion(UIPzCrossPromotionBanner::POS::TL, glm::vec3(0.0f));
         co_return;

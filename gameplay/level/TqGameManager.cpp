@@ -3,6 +3,8 @@
 #include "data/CharacterSkin.h"
 #include "data/UserData.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Log.h"
+#include "gameplay/level/TqLevelManager.h"
 #include "gameplay/level/TqResourcesManager.h"
 
 #include <algorithm>
@@ -73,6 +75,19 @@ bool TqGameManager::ShowVideoAds(int p, int extraData)
     if (!shown)
         ShowNotice(OK);
     return shown;
+}
+
+void TqGameManager::OnRewared(bool success)
+{
+    if (success) {
+        if (m_videoAdsPosition == x5Coins)
+            TqLevelManager::X5COINS = true;
+        else if (m_videoAdsPosition == FreeCoins && m_videoAdsExtraData > 0)
+            UserData::AddDiamonds(m_videoAdsExtraData);
+    }
+    eng::Log::Info(std::string("reward video ") + std::to_string(m_videoAdsPosition) +
+                   (success ? ": watched to the end" : ": not earned"));
+    PzGameManager::OnRewared(success);
 }
 
 void TqGameManager::Awake()

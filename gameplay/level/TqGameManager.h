@@ -31,6 +31,8 @@ public:
 
     // The base's request; when it fails the notice shows the button "OK".
     bool ShowVideoAds(int p, int extraData) override;
+    // Grants the place's reward on success: 100 diamonds, or the x3 flag of the level end.
+    void OnRewared(bool success) override;
 
     void Awake() override;
     void OnDestroy() override;

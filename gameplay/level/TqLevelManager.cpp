@@ -31,6 +31,8 @@
 #include "gameplay/level/LifeHandler.h"
 #include "gameplay/level/TqBonusBar.h"
 #include "gameplay/level/TqCameraFollow.h"
+#include "ads/PzAdsHandler.h"
+#include "engine/anim/Animator.h"
 #include "gameplay/level/TqCameraView.h"
 #include "gameplay/level/TqDiamond.h"
 #include "gameplay/level/TqEnvironmentBar.h"
@@ -57,6 +59,7 @@
 #include "ui/screens/UIEndGame.h"
 #include "ui/screens/UIHome.h"
 #include "ui/screens/UIUnlockSkin.h"
+#include "services/PzGARemoteCfgs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +245,15 @@ void TqLevelManager::Start()
 {
     if (I.Get() != this)
         return;
+    if (Pz::PzAdsHandler* ads = Pz::PzAdsHandler::Live()) {
+        ads->SetPlayInProgress(false);
+        if (UserData::GetCurrLevel() <= 0)
+            ads->HideBanner();
+        else
+            ads->ShowBanner();
+        ads->RequestInterstitial();
+        ads->RequestRewaredVideo();
+    }
     m_needSPawnBottle = true;
     // Every level fades in from black.
     if (FadeOutScreen* fade = FadeOutScreen::Instance()) {
@@ -275,9 +287,11 @@ void TqLevelManager::DailyCheck()
         m_firstGame = true;
         if (UIPage* choice = FindPage<UICharacterSelect>())
             choice->Enable(true);
+        Pz::PzAdsHandler::HideBannerIfAny();
         break;
     case DailyCheckResult::OpenReward:
         OpenDailyPage();
+        Pz::PzAdsHandler::HideBannerIfAny();
         break;
     case DailyCheckResult::None:
         break;
@@ -321,8 +335,10 @@ void TqLevelManager::OpenDailyPage()
 
 void TqLevelManager::OnDestroy()
 {
-    if (I.Get() == this)
+    if (I.Get() == this) {
         I = nullptr;
+        EndPlayForAds();
+    }
     Pz::PzAudioManager::StopAllSounds();
     TimeManager::ResetTime();
 }
@@ -635,6 +651,11 @@ void TqLevelManager::OnGameStart()
 {
     if (m_isStarted)
         return;
+    Pz::PzGARemoteCfgs::UpdateConfigs();
+    if (Pz::PzAdsHandler* ads = Pz::PzAdsHandler::Live()) {
+        ads->OnFirstPlay();
+        ads->SetPlayInProgress(true);
+    }
     if (!m_waterEffects.empty())
         m_bottleEffect = m_waterEffects[static_cast<size_t>(std::max(UserData::GetCurrentBottle(), 0)) %
                                         m_waterEffects.size()];
@@ -1078,6 +1099,7 @@ void TqLevelManager::Lose(bool playLoseAnim)
     Pz::PzAudioManager::Play("Lose", 1.0f, 0.0f, false);
     SetShown(m_hudPanel, false);
     m_isFinished = true;
+    EndPlayForAds();
     if (m_targetMov)
         m_targetMov->HideAim();
     m_newRecord = UserData::SetBestScore(m_score);
@@ -1114,13 +1136,32 @@ eng::Routine TqLevelManager::LoseSequence()
     m_uiShown = true;
 }
 
+void TqLevelManager::EndPlayForAds()
+{
+    if (Pz::PzAdsHandler* ads = Pz::PzAdsHandler::Live())
+        ads->SetPlayInProgress(false);
+}
+
 eng::Routine TqLevelManager::InterstitialAndPanel(eng::GameObject* panel)
 {
-    // Interstitials come with the ad handler (from level index 2 on); with none showing
-    // the sequence goes on at once, the character's animator untouched.
-    if (panel)
-        panel->SetActive(true);
-    co_return;
+    // From level index 2 on; with no interstitial showing the sequence goes on at once.
+    const eng::Ref<eng::GameObject> shownPanel = panel;
+    Pz::PzAdsHandler* ads = Pz::PzAdsHandler::Live();
+    if (ads && m_currLvl > 1)
+        ads->ShowInterstitial(true, false);
+    TqPlayer* player = m_player.Get();
+    eng::Animator* animator = player ? player->m_animator.Get() : nullptr;
+    const float speed = animator ? animator->speed() : 1.0f;
+    const eng::Ref<eng::Animator> held = animator;
+    while (Pz::PzAdsHandler::Live() && Pz::PzAdsHandler::Live()->IsInterstitialShowing()) {
+        if (eng::Animator* a = held.Get())
+            a->SetSpeed(0.0f);
+        co_await eng::NextFrame();
+    }
+    if (eng::Animator* a = held.Get())
+        a->SetSpeed(speed);
+    if (eng::GameObject* p = shownPanel.Get())
+        p->SetActive(true);
 }
 
 eng::Routine TqLevelManager::WaitWhileEnabled(UIPage* page)
@@ -1191,6 +1232,7 @@ void TqLevelManager::Win()
     SetShown(m_hudPanel, false);
     SetShown(m_envBar, false);
     m_isFinished = true;
+    EndPlayForAds();
     if (m_targetMov)
         m_targetMov->HideAim();
     m_timer = 0.0f;

@@ -290,6 +290,7 @@ private:
     eng::Routine LoseSequence();
     eng::Routine WinSequence();
     eng::Routine InterstitialAndPanel(eng::GameObject* panel);
+    void EndPlayForAds(); // the outcome is known: ads may come again
     eng::Routine Payout(int reward, eng::TextGraphic* diamondText);
     // Until the page is closed (or gone).
     static eng::Routine WaitWhileEnabled(UIPage* page);

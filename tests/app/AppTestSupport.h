@@ -2,6 +2,7 @@
 // Shared fixture of the application-shell tests: a clean engine and in-memory
 // preferences, a temporary asset folder for scenes, captured log lines, and the
 // run-wide statics of the boot flow back at their start values.
+#include "ads/PzAdsHandler.h"
 #include "app/LoadingGame.h"
 #include "app/PzGameLoader.h"
 #include "data/PzMusicSave.h"
@@ -17,6 +18,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "services/PzGARemoteCfgs.h"
 #include "ui/FadeOutScreen.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,8 @@ inline void ResetRunState(bool clearPrefs = true)
     FadeOutScreen::ResetStatics();
     LoadingGame::IsGameLoaded = false;
     Pz::PzGameLoader::GA_hasInitializeBeenCalled = false;
+    Pz::PzAdsHandler::ResetRunState();
+    Pz::PzGARemoteCfgs::m_isUpdate = false;
     eng::Input::multiTouchEnabled = true;
     eng::Log::SetEnabled(true);
 }

@@ -98,6 +98,8 @@ protected:
         if (!eng::Settings::LoadDefault())
             return false;
         eng::Settings::Set(std::string(DailyReward::DAY_OFFSET_SETTING), std::to_string(dayOffset));
+        for (const std::string& keyValue : m_settings)
+            eng::Settings::ApplyOverride(keyValue);
         DailyReward::SetClock([] { return BASE_DAY; });
         m_errors.clear();
         eng::Log::SetSink([this](eng::LogLevel level, std::string_view line) {
@@ -280,6 +282,7 @@ protected:
     }
 
     std::string m_dataDir;
+    std::vector<std::string> m_settings; // "KEY=VALUE" overrides of the next boots
     std::vector<std::string> m_errors;
     std::function<void()> m_onFrame;
     bool m_running = false;

@@ -1,5 +1,6 @@
 #include "ui/screens/UICharacterSelect.h"
 
+#include "ads/PzAdsHandler.h"
 #include "data/UserData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -30,6 +31,8 @@ void UICharacterSelect::Close()
 {
     Enable(false);
     Show(false);
+    if (UserData::GetCurrLevel() > 0)
+        Pz::PzAdsHandler::ShowBannerIfAny();
 }
 
 void UICharacterSelect::OnButtonClicked(eng::Button& button)

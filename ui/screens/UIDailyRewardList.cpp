@@ -1,5 +1,6 @@
 #include "ui/screens/UIDailyRewardList.h"
 
+#include "ads/PzAdsHandler.h"
 #include "app/PzAudioManager.h"
 #include "data/UnlockRules.h"
 #include "data/UserData.h"
@@ -171,6 +172,8 @@ void UIDailyRewardList::OnButtonClicked(eng::Button& button)
     case GiftKind::None:
         break;
     }
+    if (UserData::GetCurrLevel() > 0)
+        Pz::PzAdsHandler::ShowBannerIfAny();
 }
 
 void UIDailyRewardList::Close()

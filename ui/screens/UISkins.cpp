@@ -1,5 +1,6 @@
 #include "ui/screens/UISkins.h"
 
+#include "ads/PzAdsHandler.h"
 #include "data/UnlockRules.h"
 #include "data/UserData.h"
 #include "engine/core/GameObject.h"
@@ -72,7 +73,7 @@ void UISkins::OnEnable()
         m_showBottlesList = false;
     UpdateInfos();
     m_timer = 0.0f;
-    // The banner ad is hidden here once the ads layer provides it.
+    Pz::PzAdsHandler::HideBannerIfAny();
 }
 
 void UISkins::Update()
@@ -207,8 +208,8 @@ void UISkins::Back()
 {
     if (UIHandler* handler = UIHandler::I())
         handler->PopMenu();
-    // The banner ad comes back here (current level above 0) once the ads layer
-    // provides it.
+    if (UserData::GetCurrLevel() > 0)
+        Pz::PzAdsHandler::ShowBannerIfAny();
 }
 
 void UISkins::OnButtonClicked(eng::Button& button)
