@@ -7,8 +7,10 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
-#include "services/analytics/Analytics.h"
+#include "services/PzCrossPromotionHandler.h"
 #include "services/PzGARemoteCfgs.h"
+#include "services/PzNativeShare.h"
+#include "services/analytics/Analytics.h"
 #include "text/theLocalizer.h"
 #include "ui/UIHandler.h"
 
@@ -42,6 +44,8 @@ void PzGameLoader::Awake()
         GA_hasInitializeBeenCalled = true;
     }
     theLocalizer::Initialize();
+    PzCrossPromotionHandler::Initialize();
+    PzNativeShare::Initialize();
     PzAdsHandler::Initialize();
     // The page manager persists: a loader entered again finds it and makes no second one.
     if (!UIHandler::I()) {

@@ -34,7 +34,17 @@ endfunction()
 # Components register themselves from static initialisers, which a linker drops from
 # a static library when nothing else in their file is referenced. Executables
 # therefore take every object of the project's libraries they link, directly or not.
+# Which libraries those are is settled once every folder has added its own (a folder
+# may link one that a later folder defines), at the end of the configure step.
 function(vantrel_link_whole target)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  # A deferred call reads its arguments when it runs: pass their values now.
+  string(JOIN " " args ${target} ${ARGN})
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL _vantrel_link_whole_now ${args})")
+endfunction()
+
+function(_vantrel_link_whole_now target)
   get_property(all GLOBAL PROPERTY VANTREL_LIBRARIES)
   set(seen)
   set(queue ${ARGN})
@@ -55,7 +65,6 @@ function(vantrel_link_whole target)
       list(APPEND whole "$<TARGET_FILE:${lib}>")
     endif()
   endforeach()
-  target_link_libraries(${target} PRIVATE ${ARGN})
   if(whole)
     target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
   endif()

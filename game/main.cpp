@@ -26,6 +26,7 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GLInterfaceRenderer.h"
+#include "engine/video/VideoTextures.h"
 #include "engine/render/gl/GLRenderBackend.h"
 #include "engine/render/gl/Overlay.h"
 #include "engine/ui/FontMetrics.h"
@@ -82,6 +83,15 @@ std::unique_ptr<eng::GLInterfaceRenderer> InstallInterface(eng::GLRenderBackend&
     if (!ui) {
         eng::Log::Error("ui: the interface cannot be drawn: " + why);
         eng::SpriteAtlas::Shared().Build(eng::Resources::AssetDir(), false);
+    }
+    if (ui) {
+        ui->SetExternalImages([](std::string_view name, eng::UITextureImage& out) {
+            const eng::VideoTexture* video = eng::VideoTextures::Find(name);
+            if (!video)
+                return false;
+            out = eng::UITextureImage{video->width, video->height, &video->rgba, video->version};
+            return true;
+        });
     }
     FadeOutScreen::drawHook = [](const FadeOutScreen::Draw& d) {
         // The fade's texture is plain black: only the tint's alpha shows.

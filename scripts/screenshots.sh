@@ -77,3 +77,28 @@ play gifts --autoplay --levels 1
 play gifts --frames 900 --set clock.day_offset=0 --tap CollectButton
 play gifts --frames 900 --set clock.day_offset=1 --tap CollectButton
 shot skins-banner gifts --frames 1200 --set clock.day_offset=2 --tap CollectButton --screenshot-at page:UISkins
+
+# The cross promotion against a sample of the maker's file host (tools/promovideo),
+# served on the loopback: the full-screen offer and the corner banner, videos playing.
+promovideo=$(dirname "$game")/promovideo
+if [ -x "$promovideo" ]; then
+    "$promovideo" "$work/promo-host" >/dev/null
+    python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/promo-host" >"$work/http.log" 2>&1 &
+    http_pid=$!
+    trap 'kill $http_pid 2>/dev/null; rm -rf "$work"' EXIT
+    port=
+    for _ in $(seq 100); do
+        port=$(grep -oE 'port [0-9]+' "$work/http.log" | grep -oE '[0-9]+' || true)
+        [ -n "$port" ] && break
+        sleep 0.1
+    done
+    [ -n "$port" ] || { echo "screenshots: the local file host did not start" >&2; exit 1; }
+    host=(--set "hosts.cross_promo=http://127.0.0.1:$port/" --set "net.test_server=http://127.0.0.1:$port")
+    shot promo-offer player --frames 1200 "${host[@]}" --set promo.start=true --screenshot-at page:UIPzCrossPromotion
+    shot promo-banner player --frames 1200 "${host[@]}" --set promo.start=banner \
+        --screenshot-at page:UIPzCrossPromotionBanner
+else
+    echo "screenshots: no promovideo next to the game; the promotion pictures are left out" >&2
+fi
+# The rating prompt's first question, asked for by the setting that makes it ask.
+shot rate-prompt player --frames 900 --set rate.start=true --screenshot-at page:UIPzRatePopup

@@ -5,6 +5,8 @@
 #include "app/PzAudioManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/SceneManager.h"
+#include "ui/FadeOutScreen.h"
 #include "ui/UIPage.h"
 
 #include <algorithm>
@@ -92,6 +94,14 @@ bool UIHandler::HaveModalNode() const
         const UIPage* page = r.Get();
         return page && page->IsModalUI();
     });
+}
+
+bool UIHandler::IsSettledForPopup()
+{
+    const UIHandler* pages = I();
+    const FadeOutScreen* fade = FadeOutScreen::Instance();
+    return pages && !pages->HaveModalNode() && fade && fade->IsFinished(-1) &&
+           !eng::SceneManager::GetSceneByName("LoadingScene");
 }
 
 UIPage* UIHandler::BackKeyPage() const

@@ -45,6 +45,9 @@ public:
     bool IsMenuShowing(const std::type_info& menuType) const;
     bool IsMenuNotShowing(const std::type_info& menuType) const;
     bool IsMenuEnabled(const std::type_info& menuType) const;
+    // A level is on screen, faded in, with no modal page up: the moment a page that the
+    // player did not ask for (an offer, a prompt) may open.
+    static bool IsSettledForPopup();
     bool HaveModalNode() const;
     // The page the back key belongs to: the topmost enabled page that takes touches
     // and is nearly shown; none while the topmost such page is still fading in.

@@ -45,10 +45,13 @@ void WebRequests::InstallForRun(bool headless)
     const std::string server = Settings::GetString("net.test_server");
     if (!server.empty()) {
         // Only this machine's loopback: a headless run never reaches the network.
-        if (server.rfind("https://127.0.0.1:", 0) == 0 || server.rfind("https://[::1]:", 0) == 0)
+        bool loopback = false;
+        for (const char* origin : {"https://127.0.0.1:", "https://[::1]:", "http://127.0.0.1:", "http://[::1]:"})
+            loopback = loopback || server.rfind(origin, 0) == 0;
+        if (loopback)
             null->AllowServer(server, std::make_unique<CurlWebBackend>(Settings::GetString("net.test_ca_file")));
         else
-            Log::Error("net.test_server \"" + server + "\" is not an https address on 127.0.0.1 or [::1]; ignored");
+            Log::Error("net.test_server \"" + server + "\" is not an address on 127.0.0.1 or [::1]; ignored");
     }
     Install(std::move(null));
 }

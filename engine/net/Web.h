@@ -83,7 +83,8 @@ public:
     static void InstallDefault(bool networked);
     // The back end of a game run: the real one, or for a headless run the null one,
     // which lets through the loopback server named by the settings "net.test_server"
-    // ("https://127.0.0.1:<port>") and "net.test_ca_file" (its certificate), if set.
+    // ("https://127.0.0.1:<port>", or http:// for a plain local file host) and
+    // "net.test_ca_file" (its certificate), if set.
     static void InstallForRun(bool headless);
     // The installed back end; the null one until something is installed.
     static WebBackend& Backend();

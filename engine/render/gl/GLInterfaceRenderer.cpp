@@ -8,6 +8,7 @@
 #include "engine/ui/draw/FontAtlas.h"
 #include "engine/ui/draw/SpriteAtlas.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -120,8 +121,62 @@ GLInterfaceRenderer::~GLInterfaceRenderer()
     const GLuint textures[] = {m_spriteTexture, m_fontTexture};
     const GLuint buffers[] = {m_vertexBuffer, m_indexBuffer};
     glDeleteTextures(2, textures);
+    for (const External& e : m_externals)
+        glDeleteTextures(1, &e.texture);
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &m_array);
+}
+
+namespace {
+bool WholePicture(const UITextureImage& image)
+{
+    return image.pixels && image.width > 0 && image.height > 0 &&
+           image.pixels->size() >= static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
+}
+} // namespace
+
+void GLInterfaceRenderer::SetExternalImages(ExternalImages images)
+{
+    m_externalImages = std::move(images);
+    m_list.externalTexture = [this](std::string_view name) {
+        UITextureImage image;
+        return m_externalImages(name, image) && WholePicture(image);
+    };
+}
+
+unsigned GLInterfaceRenderer::ExternalTexture(const std::string& name)
+{
+    UITextureImage image;
+    if (!m_externalImages || !m_externalImages(name, image) || !WholePicture(image))
+        return 0;
+    auto it = std::find_if(m_externals.begin(), m_externals.end(), [&](const External& e) { return e.name == name; });
+    if (it == m_externals.end()) {
+        External e;
+        e.name = name;
+        glGenTextures(1, &e.texture);
+        glBindTexture(GL_TEXTURE_2D, e.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        e.version = image.version + 1; // never the picture's version: upload it now
+        it = m_externals.insert(m_externals.end(), std::move(e));
+    }
+    glBindTexture(GL_TEXTURE_2D, it->texture);
+    if (it->version != image.version) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (it->width != image.width || it->height != image.height)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image.pixels->data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            image.pixels->data());
+        it->version = image.version;
+        it->width = image.width;
+        it->height = image.height;
+        ++m_stats.uploads;
+    }
+    return it->texture;
 }
 
 bool GLInterfaceRenderer::Init(std::string& error)
@@ -278,6 +333,14 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_fontTexture);
     for (const UIDrawCommand& c : list.commands()) {
+        glActiveTexture(GL_TEXTURE0);
+        if (c.texture.empty()) {
+            glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
+        } else if (const unsigned t = ExternalTexture(c.texture)) {
+            glBindTexture(GL_TEXTURE_2D, t);
+        } else {
+            continue;
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                        Offset(c.firstIndex * sizeof(uint32_t)));
         ++m_stats.drawCalls;

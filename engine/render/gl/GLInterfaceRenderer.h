@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -60,6 +61,10 @@ public:
     GLInterfaceRenderer& operator=(const GLInterfaceRenderer&) = delete;
 
     void SetSources(Sources sources) { m_sources = std::move(sources); }
+    // Pictures of their own by texture name (video frames: width x height RGBA8, rows top
+    // first), for raw images showing them; each is uploaded again when its version changes.
+    using ExternalImages = std::function<bool(std::string_view name, UITextureImage& out)>;
+    void SetExternalImages(ExternalImages images);
     // Makes this the back end's interface pass (the renderer must outlive the back end's
     // use of it: uninstall with backend.SetInterfacePass(nullptr) or destroy both).
     void Install(GLRenderBackend& backend);
@@ -77,6 +82,8 @@ private:
     bool Init(std::string& error);
     void UploadSprites(const UITextureImage& image);
     void UploadFont(const FontAtlas* font);
+    // The GL texture of an external picture, uploaded when it changed; 0 when there is none.
+    unsigned ExternalTexture(const std::string& name);
 
     Sources m_sources;
     UIDrawList m_list;
@@ -91,6 +98,15 @@ private:
     const void* m_spriteSource = nullptr; // the pixels the sprite texture came from
     const void* m_fontSource = nullptr;
     uint32_t m_generation = 0;
+
+    struct External {
+        std::string name;
+        unsigned texture = 0;
+        uint32_t version = 0;
+        int width = 0, height = 0;
+    };
+    ExternalImages m_externalImages;
+    std::vector<External> m_externals;
 };
 
 } // namespace eng

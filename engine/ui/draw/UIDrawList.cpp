@@ -127,8 +127,15 @@ void UIDrawList::Build(const UISpriteSource& sprites, FontAtlas* font, int scree
     for (Canvas* c : m_sorting) {
         DrawCanvas(*c, WorldToScreen(*c->rootCanvas()));
     }
-    if (!m_indices.empty())
-        m_commands.push_back({0, static_cast<uint32_t>(m_indices.size())});
+    CloseCommand({});
+}
+
+void UIDrawList::CloseCommand(const std::string& texture)
+{
+    const uint32_t first = m_commands.empty() ? 0 : m_commands.back().firstIndex + m_commands.back().indexCount;
+    const auto end = static_cast<uint32_t>(m_indices.size());
+    if (end > first)
+        m_commands.push_back({first, end - first, texture});
 }
 
 // World to screen pixels for a root canvas: none for an overlay (its world is the
@@ -520,10 +527,19 @@ void UIDrawList::DrawRawImage(const RawImage& image, Context& ctx)
     const RectTransform* rt = image.rectTransform();
     if (!rt)
         return;
-    // Pictures outside the atlas have no texture of their own yet: a named sprite is
-    // drawn through its window, anything else as the plain colour.
+    // A named sprite is drawn through its window, a picture of its own (a video frame,
+    // rows top first, so v runs down) as a command of its own, anything else as the
+    // plain colour.
     const AtlasRegion* region = image.texture().empty() ? nullptr : m_sprites->Find(image.texture());
     const uint32_t colour = PackColour(ctx.overrideColour ? ctx.colour : image.drawColor());
+    if (!region && !image.texture().empty() && externalTexture && externalTexture(image.texture())) {
+        const Rect& w = image.uvRect();
+        CloseCommand({});
+        Quad(ctx, rt->rect(), {w.min().x, 1.0f - w.min().y}, {w.max().x, 1.0f - w.max().y}, colour,
+             UIDrawMode::Sprite);
+        CloseCommand(image.texture());
+        return;
+    }
     if (!region) {
         Quad(ctx, rt->rect(), glm::vec2(0.0f), glm::vec2(0.0f), colour, UIDrawMode::Solid);
         return;

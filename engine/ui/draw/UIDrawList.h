@@ -18,6 +18,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -58,6 +59,9 @@ static_assert(sizeof(UIVertex) == 24, "the back end's vertex layout");
 struct UIDrawCommand {
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
+    // Empty: the sprite and font atlases. Else a picture of its own (a video frame),
+    // drawn in Sprite mode with its whole uv range on the sprite unit.
+    std::string texture;
 };
 
 struct UIDrawStats {
@@ -82,10 +86,15 @@ public:
 
     const std::vector<UIVertex>& vertices() const { return m_vertices; }
     const std::vector<uint32_t>& indices() const { return m_indices; }
-    // One command for the whole list while everything comes from the two atlases.
+    // One command for the whole list while everything comes from the two atlases; a raw
+    // image showing a picture of its own (see externalTexture) is a command of its own.
     const std::vector<UIDrawCommand>& commands() const { return m_commands; }
     const UIDrawStats& stats() const { return m_stats; }
     bool empty() const { return m_indices.empty(); }
+
+    // Whether a texture name outside the atlas is a picture the back end can bind (video
+    // frames); without it such raw images are drawn as their plain colour.
+    std::function<bool(std::string_view)> externalTexture;
 
     // Premultiplies a straight-alpha colour into a vertex colour.
     static uint32_t PackColour(const glm::vec4& straight);
@@ -114,6 +123,8 @@ private:
                  uint8_t edge);
     bool ClipFor(const Graphic& g, const Canvas& sortingCanvas, Rect& clip) const;
     void MissingSprite(const std::string& name, const Graphic& g);
+    // Ends the current command at the list's end (texture: what it is drawn from).
+    void CloseCommand(const std::string& texture);
 
     std::vector<UIVertex> m_vertices;
     std::vector<uint32_t> m_indices;

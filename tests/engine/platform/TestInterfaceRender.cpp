@@ -1,5 +1,6 @@
 // The interface drawn by the GL back end: images where their rectangles are, text ink
-// inside its label, canvas-group alpha blending, and a page fading in and out.
+// inside its label, canvas-group alpha blending, a page fading in and out, and video
+// frames in raw images.
 #include "GLTestSupport.h"
 
 #include "engine/render/gl/GLInterfaceRenderer.h"
@@ -8,13 +9,20 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/draw/FontAtlas.h"
+#include "engine/video/VideoPlayer.h"
+#include "engine/video/VideoTextures.h"
+#include "tools/promovideo/Mp4Writer.h"
 #include "ui/RadiusRaycaster.h"
 #include "ui/UIPage.h"
 
+#include <chrono>
+#include <filesystem>
 #include <map>
+#include <thread>
 
 using namespace eng;
 using namespace gltest;
@@ -234,6 +242,44 @@ TEST_F(InterfaceRenderTest, PageBrightnessFollowsItsFadeInAndOut)
     }
     EXPECT_FALSE(go.activeSelf());
     EXPECT_TRUE(IsBackground(Pixel(WIDTH / 2, HEIGHT / 2)));
+}
+
+TEST_F(InterfaceRenderTest, AVideoFrameShowsUprightInItsRawImageUnderWhatIsDrawnAfterIt)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "vantrel-ui-video.mp4").string();
+    // Top half red, bottom half blue, so an upside-down picture shows.
+    ASSERT_TRUE(promovideo::WriteVideo(path, 64, 48, 2, 10, [](int, int, int y) {
+        return y < 24 ? glm::ivec3(230, 20, 20) : glm::ivec3(20, 20, 230);
+    }));
+    m_ui->SetExternalImages([](std::string_view name, UITextureImage& out) {
+        const VideoTexture* v = VideoTextures::Find(name);
+        if (!v)
+            return false;
+        out = UITextureImage{v->width, v->height, &v->rgba, v->version};
+        return true;
+    });
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* raw = Make<RawImage>("Video", canvas->transform(), {100, 300}, {320, 240});
+    auto* player = raw->gameObject().AddComponent<VideoPlayer>();
+    Make<Image>("Badge", canvas->transform(), {110, 310}, {40, 40})->SetSprite("green");
+    raw->SetTexture(player->texture());
+    player->SetUrl(path);
+    player->Play();
+    for (int i = 0; i < 200 && player->framesShown() == 0; ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Frame();
+    ASSERT_GT(player->framesShown(), 0) << player->error();
+    const Rgb top = Pixel(260, 480), bottom = Pixel(260, 360), badge = Pixel(130, 330);
+    EXPECT_GT(top.r, 180) << top;
+    EXPECT_LT(top.b, 80) << top;
+    EXPECT_GT(bottom.b, 180) << bottom;
+    EXPECT_LT(bottom.r, 80) << bottom;
+    EXPECT_GT(badge.g, 200) << "drawn after the video, the badge is in front: " << badge;
+    EXPECT_TRUE(IsBackground(Pixel(95, 360)));
+    EXPECT_EQ(m_ui->stats().drawCalls, 2); // the video, then the atlas again
+    std::filesystem::remove(path);
 }
 
 } // namespace
