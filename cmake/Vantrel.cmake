@@ -6,7 +6,12 @@ function(vantrel_warnings target)
     -Wno-missing-field-initializers
     # The sanitizers' instrumentation makes GCC 12 see uninitialised reads in the
     # standard library (std::regex, std::function) that are not there.
-    $<$<CONFIG:Asan>:-Wno-maybe-uninitialized>)
+    $<$<CONFIG:Asan>:-Wno-maybe-uninitialized>
+    # The browser build's clang 14 and libc++ 13: <experimental/coroutine> (see
+    # engine/core/Coroutine.h) is deprecated there, and two warnings GCC does not give
+    # fire on code that is right as it stands (typeid of a dereferenced pointer, a
+    # character literal as an index).
+    $<$<BOOL:${EMSCRIPTEN}>:-Wno-deprecated-experimental-coroutine -Wno-potentially-evaluated-expression -Wno-char-subscripts>)
 endfunction()
 
 # vantrel_library(NAME [DEPS targets...] [SUBDIRS dirs...])

@@ -16,6 +16,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/BrowserPage.h"
 #include "engine/platform/FrameClock.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
@@ -32,6 +33,7 @@
 #include "game/RunReport.h"
 #include "game/ShotMoment.h"
 #include "game/TapScript.h"
+#include "game/WebPage.h"
 #include "ui/FadeOutScreen.h"
 
 #include <cstdio>
@@ -47,6 +49,8 @@ constexpr int STALL_FRAMES = 36000;
 
 std::string DefaultDataDir()
 {
+    if (eng::BrowserPage::Active())
+        return eng::BrowserPage::DataDir();
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/vantrel";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -117,6 +121,7 @@ int main(int argc, char** argv)
     eng::Application::persistentDataPath = dataDir;
     eng::Application::isHeadless = true;
     eng::Prefs::Open(dataDir);
+    eng::BrowserPage::Init();
     eng::Random::InitState(options.seed);
 
     if (!options.screenshot.empty() && options.frames < 1) {
@@ -174,7 +179,8 @@ int main(int argc, char** argv)
         }
         moment->Attach(options.taps.empty() ? nullptr : &taps);
     }
-    const bool realTime = platform.initialised() && !platform.offscreen();
+    // The browser's bot steps a fixed 1/60 s per animation frame, as headless runs do.
+    const bool realTime = platform.initialised() && !platform.offscreen() && !(eng::BrowserPage::Active() && options.autoplay);
     eng::FrameClock clock;
     clock.SetPacing(!platform.vsync());
     Pz::PzMusicSave::SetAudioPauseHandler([](bool paused) { eng::AudioListener::SetPause(paused); });
@@ -195,55 +201,68 @@ int main(int argc, char** argv)
 
     int status = 0;
     const float frameTime = 1.0f / 60.0f;
-    for (int frame = 0; (options.frames < 0 || frame < options.frames) && !eng::Application::quitRequested(); ++frame) {
+    int frame = 0;
+    // One frame; false when the run is over.
+    const auto step = [&]() -> bool {
+        if ((options.frames >= 0 && frame >= options.frames) || eng::Application::quitRequested())
+            return false;
         if (!options.screenshot.empty() && !moment && frame == options.frames - 1)
             eng::ScreenCapture::CaptureScreenshot(options.screenshot);
+        ++frame;
         report.Frame(realTime ? clock.Tick() : frameTime);
         if (options.levels > 0 && report.LevelEnds() >= options.levels)
-            break;
+            return false;
         if (moment && moment->reached())
-            break;
+            return false;
         if (bot && report.FramesSinceLevelEnd() > STALL_FRAMES) {
             eng::Log::Error("autoplay: no level ended in " + std::to_string(STALL_FRAMES) +
                             " frames; the bot was at: " + bot->Status() +
                             " (time scale " + std::to_string(eng::Time::timeScale) + ")");
             status = 1;
-            break;
+            return false;
         }
-    }
-
-    if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
-        eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
-                          std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());
-    if (moment && !moment->reached()) {
-        eng::Log::Error(moment->NotReachedMessage(report.Frames()));
-        status = 1;
-    } else if (!taps.Done()) {
-        eng::Log::Error(taps.NotDoneMessage(report.Frames()));
-        status = 1;
-    } else if (moment && eng::ScreenCapture::writtenCount() == 0) {
-        status = 1; // the write failed (logged with its reason)
-    }
-    if (!options.screenshot.empty() && !moment && eng::ScreenCapture::writtenCount() == 0) {
-        // The run ended before its last frame (quit or --levels): take the picture now.
-        eng::ScreenCapture::CaptureScreenshot(options.screenshot);
-        eng::Engine::Frame(frameTime);
-        if (eng::ScreenCapture::writtenCount() == 0)
+        return true;
+    };
+    // What follows the last frame.
+    const auto finish = [&]() -> int {
+        if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
+            eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
+                              std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());
+        if (moment && !moment->reached()) {
+            eng::Log::Error(moment->NotReachedMessage(report.Frames()));
             status = 1;
+        } else if (!taps.Done()) {
+            eng::Log::Error(taps.NotDoneMessage(report.Frames()));
+            status = 1;
+        } else if (moment && eng::ScreenCapture::writtenCount() == 0) {
+            status = 1; // the write failed (logged with its reason)
+        }
+        if (!options.screenshot.empty() && !moment && eng::ScreenCapture::writtenCount() == 0) {
+            // The run ended before its last frame (quit or --levels): take the picture now.
+            eng::ScreenCapture::CaptureScreenshot(options.screenshot);
+            eng::Engine::Frame(frameTime);
+            if (eng::ScreenCapture::writtenCount() == 0)
+                status = 1;
+        }
+        eng::Prefs::Save();
+        if (reported)
+            report.Summary();
+        if (options.profile)
+            profile.Print(stdout);
+        eng::Engine::ResetAll();
+        render.reset(); // the GL back end goes before its context
+        interface.reset();
+        eng::FontMetrics::SetCurrent(nullptr);
+        FadeOutScreen::drawHook = nullptr;
+        Pz::SplashGoneDetector::readScreenPixel = nullptr;
+        platform.Shutdown();
+        eng::AudioSystem::Shutdown();
+        eng::Prefs::Close();
+        return status;
+    };
+    if (WebPage::Active())
+        return WebPage::RunFrameLoop(step, finish); // the browser's animation frames drive it
+    while (step()) {
     }
-    eng::Prefs::Save();
-    if (reported)
-        report.Summary();
-    if (options.profile)
-        profile.Print(stdout);
-    eng::Engine::ResetAll();
-    render.reset(); // the GL back end goes before its context
-    interface.reset();
-    eng::FontMetrics::SetCurrent(nullptr);
-    FadeOutScreen::drawHook = nullptr;
-    Pz::SplashGoneDetector::readScreenPixel = nullptr;
-    platform.Shutdown();
-    eng::AudioSystem::Shutdown();
-    eng::Prefs::Close();
-    return status;
+    return finish();
 }

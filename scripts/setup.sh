@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libglm-dev nlohmann-json3-dev
-  libstb-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
+  libstb-dev libsqlite3-dev libssl-dev nettle-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core sqlite3 openssl
   xvfb xauth libgl1-mesa-dri libegl-dev
