@@ -2,6 +2,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include "data/UserData.h"
+#include "game/RunReport.h"
 #include "game/TapScript.h"
 #include "gameplay/aim/TqTargetMov.h"
 #include "gameplay/level/TqLevelManager.h"
@@ -68,8 +69,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vantrel_state()
     j["running"] = WebPage::g_running;
     j["frame"] = eng::Time::frameCount;
     j["scene"] = scene ? scene->name() : "";
-    // The loading screen is a scene of its own, loaded beside the first.
-    j["loading"] = eng::SceneManager::GetSceneByName("LoadingScene") != nullptr;
+    // The loading screen is a scene of its own, shown until a game scene takes over.
+    j["loading"] = eng::SceneManager::GetSceneByName("LoadingScene") != nullptr &&
+                   !(scene && RunReport::IsGameScene(scene->name()));
     j["level"] = UserData::GetCurrLevel();
     j["diamonds"] = UserData::GetDiamonds();
     j["screen"] = {eng::Screen::width, eng::Screen::height};

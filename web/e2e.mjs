@@ -9,7 +9,7 @@
 // SHOTS=DIR writes phone-sized screenshots of the steps into DIR)
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
-import { readFile, mkdir } from 'node:fs/promises';
+import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { join, extname, resolve, delimiter } from 'node:path';
 
@@ -74,31 +74,57 @@ async function waitFor(page, what, predicate, timeoutMs) {
   }
 }
 
-// Share of canvas pixels that differ from the most common colour: a drawn level is far
-// from one flat colour.
-async function drawnShare(page) {
-  const png = await page.locator('#canvas').screenshot();
-  return page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = new OffscreenCanvas(img.width, img.height);
+// Frames are caught in the page, right after the game drew them (a WebGL canvas is
+// only readable then): the first loading-screen frame, and a frame of the first level
+// half a second after it shows. Each as a 32x32 grey picture and a PNG.
+function catchFrames() {
+  const caught = (window.__caught = {});
+  let levelSince = null;
+  let loadingFrames = 0; // a scene shows from the frame after its load
+  const grab = (name) => {
+    const src = document.getElementById('canvas');
+    const c = document.createElement('canvas');
+    c.width = 32; c.height = 32;
     const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, img.width, img.height).data;
-    const counts = new Map();
-    for (let i = 0; i < d.length; i += 16) {
-      const k = (d[i] >> 4) << 8 | (d[i + 1] >> 4) << 4 | (d[i + 2] >> 4);
-      counts.set(k, (counts.get(k) || 0) + 1);
+    g.drawImage(src, 0, 0, 32, 32);
+    const d = g.getImageData(0, 0, 32, 32).data;
+    const grey = [];
+    for (let i = 0; i < d.length; i += 4) grey.push((d[i] + d[i + 1] + d[i + 2]) / 3);
+    const full = document.createElement('canvas');
+    full.width = src.clientWidth; full.height = src.clientHeight;
+    full.getContext('2d').drawImage(src, 0, 0, full.width, full.height);
+    caught[name] = { grey, png: full.toDataURL('image/png') };
+  };
+  const look = () => {
+    const s = window.vantrel && window.vantrel.state && window.vantrel.state();
+    if (s) {
+      if (s.loading && ++loadingFrames === 3) grab('loading');
+      if (!s.loading && s.scene.startsWith('Ingame')) {
+        levelSince = levelSince || performance.now();
+        if (!caught.level && performance.now() - levelSince > 500) grab('level');
+      }
     }
-    return 1 - Math.max(...counts.values()) / (d.length / 16);
-  }, png.toString('base64'));
+    if (!caught.level) requestAnimationFrame(look);
+  };
+  // Registered after the game's own frame callback once the game runs.
+  const start = () => (window.vantrel && window.vantrel.ready() ? requestAnimationFrame(look) : setTimeout(start, 10));
+  start();
+}
+
+// Spread of a picture (a flat colour has none) and the mean difference of two.
+const spread = (p) => { const m = p.reduce((a, b) => a + b) / p.length; return Math.sqrt(p.reduce((a, b) => a + (b - m) ** 2, 0) / p.length); };
+const difference = (p, q) => p.reduce((a, v, i) => a + Math.abs(v - q[i]), 0) / p.length;
+
+async function savePng(dataUrl, name) {
+  if (!SHOTS) return;
+  await mkdir(SHOTS, { recursive: true });
+  await writeFile(join(SHOTS, `web-${name}.png`), Buffer.from(dataUrl.split(',')[1], 'base64'));
 }
 
 async function shot(page, name) {
   if (!SHOTS) return;
   await mkdir(SHOTS, { recursive: true });
-  await page.screenshot({ path: join(SHOTS, `web-${name}.png`) });
+  await page.screenshot({ path: join(SHOTS, `web-${name}.png`), scale: 'css' });
 }
 
 async function tapAt(page, p) { await page.touchscreen.tap(Math.round(p.x), Math.round(p.y)); }
@@ -143,23 +169,25 @@ try {
   {
     const context = await browser.newContext(PHONE);
     const page = await context.newPage();
+    await page.addInitScript(catchFrames);
     watch(page, 'first visit');
     const t0 = Date.now();
     await page.goto(base);
     const seen = [];
     const loading = await waitFor(page, 'the loading screen shows', (s) => { seen.push(s.loading ? 'loading' : s.scene); return s.loading || s.scene.startsWith('Ingame'); }, 20000);
     check(loading && loading.loading, `the loading screen shows before the level (seen: ${[...new Set(seen)].join(', ')})`);
-    if (loading && loading.loading) {
-      const share = await drawnShare(page);
-      check(share > 0.05, `the loading screen is drawn (${(share * 100).toFixed(0)}% of the canvas off its main colour)`);
-    }
-    await shot(page, 'loading');
-    const level = await waitFor(page, 'the first level loads', (s) => s.scene.startsWith('Ingame'), 20000);
+    const level = await waitFor(page, 'the first level loads', (s) => s.scene.startsWith('Ingame') && !s.loading, 20000);
     figures.first_level_ms = Date.now() - t0;
-    if (level) {
-      await page.waitForTimeout(500);
-      const share = await drawnShare(page);
-      check(share > 0.2, `the first level is drawn (${(share * 100).toFixed(0)}% of the canvas off its main colour)`);
+    await page.waitForFunction(() => window.__caught && window.__caught.level, null, { timeout: 10000 }).catch(() => null);
+    const caught = await page.evaluate(() => window.__caught);
+    if (check(caught.loading, 'a loading-screen frame is caught')) {
+      check(spread(caught.loading.grey) > 10, `the loading screen is drawn (grey spread ${spread(caught.loading.grey).toFixed(0)})`);
+      await savePng(caught.loading.png, 'loading');
+    }
+    if (level && check(caught.level, 'a first-level frame is caught')) {
+      const p = caught.level.grey;
+      const d = caught.loading ? difference(p, caught.loading.grey) : 0;
+      check(spread(p) > 20 && d > 10, `the first level is drawn (grey spread ${spread(p).toFixed(0)}, ${d.toFixed(0)} from the loading screen)`);
       const css = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return [r.width, r.height, Module.canvas.width, Module.canvas.height, devicePixelRatio]; });
       check(css[0] === PHONE.viewport.width && css[1] === PHONE.viewport.height && css[2] === css[0] * css[4] && css[3] === css[1] * css[4],
             `the canvas fills the screen at the device pixel ratio (${css.join(' ')})`);
