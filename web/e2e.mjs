@@ -93,8 +93,12 @@ function catchFrames() {
     const full = document.createElement('canvas');
     full.width = src.clientWidth; full.height = src.clientHeight;
     full.getContext('2d').drawImage(src, 0, 0, full.width, full.height);
-    caught[name] = { grey, png: full.toDataURL('image/png') };
+    // The mean colour of the bottom third, where the level's ground lies.
+    const low = [0, 0, 0];
+    for (let i = 32 * 22 * 4; i < d.length; i += 4) for (let k = 0; k < 3; k++) low[k] += d[i + k] / (32 * 10);
+    caught[name] = { grey, low, png: full.toDataURL('image/png') };
   };
+  window.__grab = (name) => { window.__grabNext = name; };
   const look = () => {
     const s = window.vantrel && window.vantrel.state && window.vantrel.state();
     if (s) {
@@ -104,7 +108,8 @@ function catchFrames() {
         if (!caught.level && performance.now() - levelSince > 500) grab('level');
       }
     }
-    if (!caught.level) requestAnimationFrame(look);
+    if (window.__grabNext) { grab(window.__grabNext); window.__grabNext = null; }
+    requestAnimationFrame(look);
   };
   // Registered after the game's own frame callback once the game runs.
   const start = () => (window.vantrel && window.vantrel.ready() ? requestAnimationFrame(look) : setTimeout(start, 10));
@@ -186,6 +191,7 @@ try {
     }
     if (level && check(caught.level, 'a first-level frame is caught')) {
       const p = caught.level.grey;
+      await savePng(caught.level.png, 'first-level');
       const d = caught.loading ? difference(p, caught.loading.grey) : 0;
       check(spread(p) > 20 && d > 10, `the first level is drawn (grey spread ${spread(p).toFixed(0)}, ${d.toFixed(0)} from the loading screen)`);
       const css = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return [r.width, r.height, Module.canvas.width, Module.canvas.height, devicePixelRatio]; });
@@ -211,6 +217,13 @@ try {
     }
     const x = await waitFor(page, 'a tap starts the aim sweeping across', (s) => s.aim === 'x', 5000);
     check(x, 'a tap starts the aim sweeping');
+    if (x) {
+      // The level in full view: its ground fills the bottom of the screen (the sky above is blue).
+      await page.evaluate(() => window.__grab('aim'));
+      await page.waitForFunction(() => window.__caught.aim, null, { timeout: 5000 });
+      const low = (await page.evaluate(() => window.__caught.aim.low)).map(Math.round);
+      check(low[0] > low[2] + 20, `the level's ground is drawn (bottom third mean colour rgb ${low.join(' ')})`);
+    }
     await shot(page, 'aim');
     if (x) {
       const afterX = await stopSweep(page, 'x');
