@@ -206,6 +206,9 @@ try {
       const passed = await waitFor(page, 'a tap passes the character choice', (s) => !s.pages.some((p) => /Character/.test(p)), 10000);
       check(passed, 'touch taps pass the character choice');
     }
+    // Sound: Emscripten's OpenAL runs on a Web Audio context, resumed by the first touch.
+    const audio = await page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
+    check(audio === 'running', `sound plays after the first touch (audio context ${audio})`);
     // Start the level from the home view, then stop both sweeps.
     const s0 = await state(page);
     const play = await page.evaluate(([w, h]) => window.vantrel.toPage(w * 0.5, h * 0.7), s0.screen);
