@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build setup bench clean asan tsan-ads fuzz fuzz-check
+.PHONY: play test build setup bench clean asan tsan-ads fuzz fuzz-check web web-test
 
 setup:
 	@bash scripts/setup.sh
@@ -44,5 +44,20 @@ fuzz-check: fuzz
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# The browser build (build-web/): Emscripten over libraries built from Debian's source
+# packages (cached in build-web/deps), then the end-to-end test in headless Chromium.
+WEB_BUILD ?= build-web
+web web-test: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+web: setup
+	@bash scripts/setup-web.sh
+	@bash scripts/web-deps.sh $(WEB_BUILD) $(JOBS)
+	@emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: web
+	@[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
+	node web/e2e.mjs $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)

@@ -8,7 +8,12 @@ function(vantrel_warnings target)
     # standard library (std::regex, std::function) that are not there.
     $<$<CONFIG:Asan>:-Wno-maybe-uninitialized>
     # The fuzz build uses clang, whose warnings differ from the compiler the code is kept clean with.
-    $<$<CONFIG:Fuzz>:-Wno-error>)
+    $<$<CONFIG:Fuzz>:-Wno-error>
+    # The browser build's clang 14 and libc++ 13: <experimental/coroutine> (see
+    # engine/core/Coroutine.h) is deprecated there, and two warnings GCC does not give
+    # fire on code that is right as it stands (typeid of a dereferenced pointer, a
+    # character literal as an index).
+    $<$<BOOL:${EMSCRIPTEN}>:-Wno-deprecated-experimental-coroutine -Wno-potentially-evaluated-expression -Wno-char-subscripts>)
 endfunction()
 
 # vantrel_library(NAME [DEPS targets...] [SUBDIRS dirs...])

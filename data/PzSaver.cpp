@@ -1,19 +1,12 @@
 #include "data/PzSaver.h"
 #include "data/PzSaverRecord.h"
+#include "data/SaveCipher.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
 
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/kdf.h>
-#include <openssl/params.h>
-#include <openssl/provider.h>
-#include <openssl/rand.h>
 
 #include <array>
 #include <cerrno>
@@ -31,97 +24,10 @@ using Bytes = std::vector<unsigned char>;
 using Key = std::array<unsigned char, PzSaver::KEY_SIZE>;
 using Iv = std::array<unsigned char, PzSaver::IV_SIZE>;
 
-// EVP's length arguments are int; a save record is never near this size.
+// The ciphers' lengths are int; a save record is never near this size.
 constexpr size_t MAX_PLAIN_TEXT = size_t(1) << 30;
 
 bool g_dirty = true;
-
-// Takes the oldest queued OpenSSL error as text and empties the queue.
-std::string OpenSslError()
-{
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0)
-        return "no detail";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
-
-// DES lives in OpenSSL 3's legacy provider. A private library context keeps that
-// provider out of the rest of the process.
-class Crypto {
-public:
-    static Crypto& Get()
-    {
-        static Crypto crypto;
-        return crypto;
-    }
-
-    bool Ready(std::string& error) const
-    {
-        if (m_cipher && m_kdf)
-            return true;
-        error = m_error;
-        return false;
-    }
-    OSSL_LIB_CTX* Context() const { return m_ctx; }
-    const EVP_CIPHER* Cipher() const { return m_cipher; }
-    EVP_KDF* Kdf() const { return m_kdf; }
-
-    Crypto(const Crypto&) = delete;
-    Crypto& operator=(const Crypto&) = delete;
-
-private:
-    Crypto()
-    {
-        m_ctx = OSSL_LIB_CTX_new();
-        if (!m_ctx) {
-            m_error = "cannot create an OpenSSL library context: " + OpenSslError();
-            return;
-        }
-        m_legacy = OSSL_PROVIDER_load(m_ctx, "legacy");
-        if (!m_legacy) {
-            m_error = "the OpenSSL legacy provider, which holds DES-CBC, is not available (" + OpenSslError() +
-                      "); install it or point OPENSSL_MODULES at the folder holding legacy.so";
-            return;
-        }
-        m_default = OSSL_PROVIDER_load(m_ctx, "default");
-        if (!m_default) {
-            m_error = "the OpenSSL default provider is not available: " + OpenSslError();
-            return;
-        }
-        m_cipher = EVP_CIPHER_fetch(m_ctx, "DES-CBC", nullptr);
-        if (!m_cipher) {
-            m_error = "DES-CBC cannot be fetched from the OpenSSL legacy provider: " + OpenSslError();
-            return;
-        }
-        m_kdf = EVP_KDF_fetch(m_ctx, "PBKDF2", nullptr);
-        if (!m_kdf) {
-            m_error = "PBKDF2 cannot be fetched from the OpenSSL default provider: " + OpenSslError();
-            EVP_CIPHER_free(m_cipher);
-            m_cipher = nullptr;
-        }
-    }
-
-    ~Crypto()
-    {
-        EVP_KDF_free(m_kdf);
-        EVP_CIPHER_free(m_cipher);
-        if (m_default)
-            OSSL_PROVIDER_unload(m_default);
-        if (m_legacy)
-            OSSL_PROVIDER_unload(m_legacy);
-        OSSL_LIB_CTX_free(m_ctx);
-    }
-
-    OSSL_LIB_CTX* m_ctx = nullptr;
-    OSSL_PROVIDER* m_legacy = nullptr;
-    OSSL_PROVIDER* m_default = nullptr;
-    EVP_CIPHER* m_cipher = nullptr;
-    EVP_KDF* m_kdf = nullptr;
-    std::string m_error;
-};
 
 void LogError(std::string_view operation, std::string_view detail)
 {
@@ -269,54 +175,15 @@ bool IsUtf8(std::string_view s)
 
 bool DeriveKey(std::string_view password, const Iv& iv, Key& key, std::string& error)
 {
-    EVP_KDF_CTX* kctx = EVP_KDF_CTX_new(Crypto::Get().Kdf());
-    if (!kctx) {
-        error = "cannot create the PBKDF2 context: " + OpenSslError();
-        return false;
-    }
-    unsigned int iterations = PzSaver::Iterations;
-    int pkcs5 = 1; // the old format's 5 iterations and 8-byte salt are below SP 800-132's floor
-    char digest[] = "SHA1";
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, const_cast<char*>(password.data()), password.size()),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<unsigned char*>(iv.data()), iv.size()),
-        OSSL_PARAM_construct_uint(OSSL_KDF_PARAM_ITER, &iterations),
-        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &pkcs5),
-        OSSL_PARAM_construct_end(),
-    };
-    const bool ok = EVP_KDF_derive(kctx, key.data(), key.size(), params) == 1;
-    EVP_KDF_CTX_free(kctx);
-    if (!ok)
-        error = "PBKDF2 failed: " + OpenSslError();
-    return ok;
+    return SaveCipher::Default().DeriveKey(password, iv.data(), iv.size(), PzSaver::Iterations, key.data(), key.size(),
+                                           error);
 }
 
 // One DES-CBC-PKCS#7 pass over `in`; `out` receives the result.
 bool RunCipher(bool encrypt, const Key& key, const Iv& iv, const unsigned char* in, size_t inSize, Bytes& out,
                std::string& error)
 {
-    EVP_CIPHER_CTX* cctx = EVP_CIPHER_CTX_new();
-    if (!cctx) {
-        error = "cannot create the cipher context: " + OpenSslError();
-        return false;
-    }
-    const size_t start = out.size();
-    out.resize(start + inSize + PzSaver::IV_SIZE);
-    int written = 0;
-    int finalWritten = 0;
-    bool ok = EVP_CipherInit_ex2(cctx, Crypto::Get().Cipher(), key.data(), iv.data(), encrypt ? 1 : 0, nullptr) == 1 &&
-              EVP_CipherUpdate(cctx, out.data() + start, &written, in, static_cast<int>(inSize)) == 1;
-    if (!ok) {
-        error = std::string(encrypt ? "encryption" : "decryption") + " failed: " + OpenSslError();
-    } else if (EVP_CipherFinal_ex(cctx, out.data() + start + written, &finalWritten) != 1) {
-        ok = false;
-        error = encrypt ? "encryption failed: " + OpenSslError()
-                        : "bad padding: wrong pass phrase or damaged data (" + OpenSslError() + ")";
-    }
-    EVP_CIPHER_CTX_free(cctx);
-    out.resize(ok ? start + written + finalWritten : start);
-    return ok;
+    return SaveCipher::Default().Run(encrypt, key.data(), iv.data(), in, inSize, out, error);
 }
 
 // ---- files ----
@@ -491,13 +358,13 @@ std::optional<std::string> PzSaver::Encrypt(std::optional<std::string_view> plai
         return std::nullopt;
     }
     std::string error;
-    if (!Crypto::Get().Ready(error)) {
+    if (!SaveCipher::Default().Ready(error)) {
         LogError("Encrypt", error);
         return std::nullopt;
     }
     Iv iv{};
-    if (RAND_bytes_ex(Crypto::Get().Context(), iv.data(), iv.size(), 0) != 1) {
-        LogError("Encrypt", "no secure random bytes for the IV: " + OpenSslError());
+    if (!SaveCipher::Default().RandomBytes(iv.data(), iv.size(), error)) {
+        LogError("Encrypt", "no IV: " + error);
         return std::nullopt;
     }
     Key key{};
@@ -505,7 +372,7 @@ std::optional<std::string> PzSaver::Encrypt(std::optional<std::string_view> plai
     const bool ok = DeriveKey(*password, iv, key, error) &&
                     RunCipher(true, key, iv, reinterpret_cast<const unsigned char*>(plainText->data()),
                               plainText->size(), buffer, error);
-    OPENSSL_cleanse(key.data(), key.size());
+    SaveCipher::Cleanse(key.data(), key.size());
     if (!ok) {
         LogError("Encrypt", error);
         return std::nullopt;
@@ -529,7 +396,7 @@ bool PzSaver::TryDecrypt(std::string_view cipherText, std::string_view password,
         return false;
     }
     std::string error;
-    if (!Crypto::Get().Ready(error)) {
+    if (!SaveCipher::Default().Ready(error)) {
         LogError("TryDecrypt", error);
         return false;
     }
@@ -539,13 +406,13 @@ bool PzSaver::TryDecrypt(std::string_view cipherText, std::string_view password,
     Bytes plain;
     const bool ok = DeriveKey(password, iv, key, error) &&
                     RunCipher(false, key, iv, data->data() + IV_SIZE, data->size() - IV_SIZE, plain, error);
-    OPENSSL_cleanse(key.data(), key.size());
+    SaveCipher::Cleanse(key.data(), key.size());
     if (!ok) {
         LogError("TryDecrypt", error);
         return false;
     }
     std::string text(plain.begin(), plain.end());
-    OPENSSL_cleanse(plain.data(), plain.size());
+    SaveCipher::Cleanse(plain.data(), plain.size());
     // A wrong key passes the padding check about once in 256 tries; such output is
     // random bytes, which are almost never valid UTF-8.
     if (!IsUtf8(text)) {

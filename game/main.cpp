@@ -19,6 +19,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/Web.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/BrowserPage.h"
 #include "engine/platform/FrameClock.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
@@ -40,6 +41,7 @@
 #include "game/ShotMoment.h"
 #include "game/TapScript.h"
 #include "services/analytics/Analytics.h"
+#include "game/WebPage.h"
 #include "ui/FadeOutScreen.h"
 
 #include <cstdio>
@@ -57,6 +59,8 @@ constexpr int STALL_FRAMES = 10800;
 
 std::string DefaultDataDir()
 {
+    if (eng::BrowserPage::Active())
+        return eng::BrowserPage::DataDir();
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/vantrel";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -213,6 +217,7 @@ int main(int argc, char** argv)
     } else {
         eng::Prefs::Open(dataDir);
     }
+    eng::BrowserPage::Init();
     if (recording) {
         const CalendarDate today = LocalDate();
         DailyReward::SetClock([today] { return today; });
@@ -294,7 +299,8 @@ int main(int argc, char** argv)
         }
         moment->Attach(options.taps.empty() ? nullptr : &taps);
     }
-    const bool realTime = platform.initialised() && !platform.offscreen();
+    // The browser's bot steps a fixed 1/60 s per animation frame, as headless runs do.
+    const bool realTime = platform.initialised() && !platform.offscreen() && !(eng::BrowserPage::Active() && options.autoplay);
     eng::FrameClock clock;
     clock.SetPacing(!platform.vsync());
     Pz::PzMusicSave::SetAudioPauseHandler([](bool paused) { eng::AudioListener::SetPause(paused); });
@@ -315,8 +321,11 @@ int main(int argc, char** argv)
 
     int status = 0;
     const float frameTime = 1.0f / 60.0f;
-    int framesRun = 0;
-    for (int frame = 0; (options.frames < 0 || frame < options.frames) && !eng::Application::quitRequested(); ++frame) {
+    int frame = 0;
+    // One frame; false when the run is over.
+    const auto step = [&]() -> bool {
+        if ((options.frames >= 0 && frame >= options.frames) || eng::Application::quitRequested())
+            return false;
         if (!options.screenshot.empty() && !moment && frame == options.frames - 1)
             eng::ScreenCapture::CaptureScreenshot(options.screenshot);
         float dt = realTime ? clock.Tick() : frameTime;
@@ -325,76 +334,84 @@ int main(int argc, char** argv)
         report.Frame(dt);
         if (recording)
             recorder.AfterFrame(frame, dt);
-        framesRun = frame + 1;
+        ++frame;
         if (options.levels > 0 && report.LevelEnds() >= options.levels)
-            break;
+            return false;
         if (moment && moment->reached())
-            break;
+            return false;
         if (bot && report.FramesSinceLevelEnd() > STALL_FRAMES) {
             eng::Log::Error("autoplay: " + AutoPlayer::LevelName() + ": no level ended in " +
                             std::to_string(STALL_FRAMES) +
                             " frames; the bot was at: " + bot->Status() +
                             " (time scale " + std::to_string(eng::Time::timeScale) + ")");
             status = 1;
-            break;
+            return false;
         }
-    }
-
-    if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
-        eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
-                          std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());
-    if (moment && !moment->reached()) {
-        eng::Log::Error(moment->NotReachedMessage(report.Frames()));
-        status = 1;
-    } else if (!taps.Done()) {
-        eng::Log::Error(taps.NotDoneMessage(report.Frames()));
-        status = 1;
-    } else if (moment && eng::ScreenCapture::writtenCount() == 0) {
-        status = 1; // the write failed (logged with its reason)
-    }
-    if (!options.screenshot.empty() && !moment && eng::ScreenCapture::writtenCount() == 0) {
-        // The run ended before its last frame (quit or --levels): take the picture now.
-        eng::ScreenCapture::CaptureScreenshot(options.screenshot);
-        eng::Engine::Frame(frameTime);
-        if (eng::ScreenCapture::writtenCount() == 0)
+        return true;
+    };
+    // What follows the last frame.
+    const auto finish = [&]() -> int {
+        if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
+            eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
+                              std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());
+        if (moment && !moment->reached()) {
+            eng::Log::Error(moment->NotReachedMessage(report.Frames()));
             status = 1;
-    }
-    if (recording || replaying) {
-        const std::string hash = StateHash(framesRun);
-        std::printf("state %s frames %d\n", hash.c_str(), framesRun);
-        if (recording && !recorder.Finish(options.record, framesRun, hash, error)) {
-            eng::Log::Error("--record: " + error);
+        } else if (!taps.Done()) {
+            eng::Log::Error(taps.NotDoneMessage(report.Frames()));
             status = 1;
+        } else if (moment && eng::ScreenCapture::writtenCount() == 0) {
+            status = 1; // the write failed (logged with its reason)
         }
-        if (replaying && hash != replay.endHash) {
-            eng::Log::Error("--replay: the state after " + std::to_string(framesRun) + " frames is " + hash +
-                            ", the recording ended at " + replay.endHash);
-            status = 1;
-        } else if (replaying) {
-            std::printf("replay: the state matches the recording\n");
+        if (!options.screenshot.empty() && !moment && eng::ScreenCapture::writtenCount() == 0) {
+            // The run ended before its last frame (quit or --levels): take the picture now.
+            eng::ScreenCapture::CaptureScreenshot(options.screenshot);
+            eng::Engine::Frame(frameTime);
+            if (eng::ScreenCapture::writtenCount() == 0)
+                status = 1;
         }
-        DailyReward::SetClock(nullptr);
+        if (recording || replaying) {
+            const std::string hash = StateHash(frame);
+            std::printf("state %s frames %d\n", hash.c_str(), frame);
+            if (recording && !recorder.Finish(options.record, frame, hash, error)) {
+                eng::Log::Error("--record: " + error);
+                status = 1;
+            }
+            if (replaying && hash != replay.endHash) {
+                eng::Log::Error("--replay: the state after " + std::to_string(frame) + " frames is " + hash +
+                                ", the recording ended at " + replay.endHash);
+                status = 1;
+            } else if (replaying) {
+                std::printf("replay: the state matches the recording\n");
+            }
+            DailyReward::SetClock(nullptr);
+        }
+        Pz::Analytics::Shutdown(); // the session's end waits in the queue for the next run
+        eng::Prefs::Save();
+        if (reported)
+            report.Summary();
+        if (options.profile)
+            profile.Print(stdout);
+        Pz::PzGoogleAdsHandler::DestroyInstance(); // the ad network's thread ends before the engine
+        eng::Engine::ResetAll();
+        render.reset(); // the GL back end goes before its context
+        interface.reset();
+        eng::FontMetrics::SetCurrent(nullptr);
+        FadeOutScreen::drawHook = nullptr;
+        Pz::SplashGoneDetector::readScreenPixel = nullptr;
+        platform.Shutdown();
+        eng::AudioSystem::Shutdown();
+        eng::WebRequests::Install(nullptr);
+        eng::Prefs::Close();
+        if (replaying) {
+            std::error_code ec;
+            std::filesystem::remove_all(dataDir, ec);
+        }
+        return status;
+    };
+    if (WebPage::Active())
+        return WebPage::RunFrameLoop(step, finish); // the browser's animation frames drive it
+    while (step()) {
     }
-    Pz::Analytics::Shutdown(); // the session's end waits in the queue for the next run
-    eng::Prefs::Save();
-    if (reported)
-        report.Summary();
-    if (options.profile)
-        profile.Print(stdout);
-    Pz::PzGoogleAdsHandler::DestroyInstance(); // the ad network's thread ends before the engine
-    eng::Engine::ResetAll();
-    render.reset(); // the GL back end goes before its context
-    interface.reset();
-    eng::FontMetrics::SetCurrent(nullptr);
-    FadeOutScreen::drawHook = nullptr;
-    Pz::SplashGoneDetector::readScreenPixel = nullptr;
-    platform.Shutdown();
-    eng::AudioSystem::Shutdown();
-    eng::WebRequests::Install(nullptr);
-    eng::Prefs::Close();
-    if (replaying) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-    return status;
+    return finish();
 }

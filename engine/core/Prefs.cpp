@@ -496,6 +496,8 @@ int WriteKey(Store& s, const std::string& key)
     return s.upsert.Run();
 }
 
+void (*g_commitListener)() = nullptr;
+
 // Writes every pending change in one transaction. On failure nothing is dropped:
 // the dirty set stays as it was and the next commit tries again.
 bool Commit(int busyMs)
@@ -532,6 +534,8 @@ bool Commit(int busyMs)
     s.failedCommits = 0;
     s.dirty.clear();
     s.eraseAllPending = false;
+    if (g_commitListener)
+        g_commitListener();
     return true;
 }
 
@@ -735,5 +739,7 @@ void Prefs::CommitIfDirty()
         return;
     Commit(FRAME_BUSY_MS);
 }
+
+void Prefs::SetCommitListener(void (*listener)()) { g_commitListener = listener; }
 
 } // namespace eng

@@ -40,6 +40,9 @@ public:
     // Called by the engine at the end of every frame: returns at once when nothing
     // changed, never waits for a lock; a failed commit keeps the changes for the next.
     static void CommitIfDirty();
+    // Called after every commit that wrote changes to the file (the browser build
+    // copies the data folder to persistent storage then); nullptr for none.
+    static void SetCommitListener(void (*listener)());
 };
 
 } // namespace eng

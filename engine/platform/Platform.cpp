@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/BrowserPage.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/platform/UrlLauncher.h"
@@ -52,6 +53,8 @@ bool Platform::Init(const PlatformConfig& config, std::string& error)
 {
     Shutdown();
     m_config = config;
+    // In a browser the window is the page's canvas, sized by the page's style.
+    BrowserPage::CanvasSize(m_config.width, m_config.height);
     // Touches are handled as touches; SDL's mouse imitation would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
