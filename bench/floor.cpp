@@ -8,6 +8,8 @@
 //
 // Prints one line like the game's profile line:
 //   floor frames <n> frame_ms_avg <a> frame_ms_p95 <p> startup_ms <s> peak_rss_mb <r>
+#include "game/ProcessStats.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -17,48 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Milliseconds since the kernel started this process; negative when not known.
-double ProcessAgeMs()
-{
-    std::ifstream in("/proc/self/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1.0;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    unsigned long long startTicks = 0;
-    for (int i = 3; i <= 22 && (fields >> field); ++i)
-        if (i == 22)
-            startTicks = std::strtoull(field.c_str(), nullptr, 10);
-    const long hz = sysconf(_SC_CLK_TCK);
-    timespec now{};
-    if (startTicks == 0 || hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-        return -1.0;
-    const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-    return nowMs - static_cast<double>(startTicks) * 1e3 / static_cast<double>(hz);
-}
-
-double PeakRssMb()
-{
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024.0 : 0.0;
-}
 
 GLuint Compile(GLenum type, const std::string& source)
 {
@@ -195,7 +162,7 @@ int main(int argc, char** argv)
         SDL_GL_SwapWindow(window);
         if (startupMs < 0.0) {
             const double since = std::chrono::duration<double, std::milli>(Clock::now() - constructed).count();
-            const double age = ProcessAgeMs();
+            const double age = processstats::AgeSeconds() * 1000.0;
             startupMs = age >= since - 20.0 && age <= since + 60000.0 ? std::max(age, since) : since;
         }
     }
@@ -205,7 +172,7 @@ int main(int argc, char** argv)
     const size_t p95 = std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.95 * static_cast<double>(sorted.size()))) - 1);
     const double avg = std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
     std::printf("floor frames %d frame_ms_avg %.2f frame_ms_p95 %.2f startup_ms %.1f peak_rss_mb %.1f\n", frames, avg,
-                static_cast<double>(sorted[p95]), startupMs, PeakRssMb());
+                static_cast<double>(sorted[p95]), startupMs, processstats::PeakRssMb());
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

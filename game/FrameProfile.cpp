@@ -1,5 +1,7 @@
 #include "game/FrameProfile.h"
 
+#include "game/ProcessStats.h"
+
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GLHeaders.h"
 #include "engine/render/gl/GLInterfaceRenderer.h"
@@ -7,46 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <numeric>
-#include <sstream>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <time.h>
-#include <unistd.h>
-#endif
 
 namespace {
-
-// Seconds from the process start to now, from the kernel's start time of the process
-// (clock ticks since boot); negative when not known.
-double ProcessAgeSeconds()
-{
-#if defined(__linux__)
-    std::ifstream in("/proc/self/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces and parentheses: fields count from the last ')'.
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1.0;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    unsigned long long startTicks = 0;
-    for (int i = 3; i <= 22 && (fields >> field); ++i)
-        if (i == 22)
-            startTicks = std::strtoull(field.c_str(), nullptr, 10);
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    timespec now{};
-    if (startTicks == 0 || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-        return -1.0;
-    const double nowSeconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    return nowSeconds - static_cast<double>(startTicks) / static_cast<double>(ticksPerSecond);
-#else
-    return -1.0;
-#endif
-}
 
 double Milliseconds(FrameProfile::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -120,7 +85,7 @@ void FrameProfile::EndFrame()
 double FrameProfile::MillisecondsSinceStart() const
 {
     const double sinceConstruction = Milliseconds(Clock::now() - m_constructed);
-    const double age = ProcessAgeSeconds() * 1000.0;
+    const double age = processstats::AgeSeconds() * 1000.0;
     // The kernel counts in clock ticks: its figure may read up to a tick long, never
     // much shorter than the time since construction.
     if (age >= sinceConstruction - 20.0 && age <= sinceConstruction + 60000.0)
@@ -146,15 +111,7 @@ double FrameProfile::PercentileMs(double p) const
     return sorted[std::min(index, sorted.size() - 1)];
 }
 
-double FrameProfile::PeakRssMb()
-{
-#if defined(__linux__)
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) == 0)
-        return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-#endif
-    return 0.0;
-}
+double FrameProfile::PeakRssMb() { return processstats::PeakRssMb(); }
 
 std::string FrameProfile::Line() const
 {
