@@ -311,6 +311,14 @@ int main(int argc, char** argv)
         eng::Prefs::Close();
         return 1;
     }
+    // Every scene of the game is needed: one that cannot load ends the run with its
+    // error (logged by the scene manager) instead of a screen that never changes.
+    bool sceneFailed = false;
+    eng::SceneManager::onLoadFailed = [&sceneFailed](const std::string& scene) {
+        std::fprintf(stderr, "vantrel: the game cannot go on without scene \"%s\"\n", scene.c_str());
+        sceneFailed = true;
+        eng::Application::Quit();
+    };
     eng::SceneManager::LoadScene(startScene);
 
     // A run that reports levels (the bot's, or one counted with --levels) prints its
@@ -351,6 +359,9 @@ int main(int argc, char** argv)
     };
     // What follows the last frame.
     const auto finish = [&]() -> int {
+        eng::SceneManager::onLoadFailed = nullptr;
+        if (sceneFailed)
+            status = 1;
         if (bot && status == 0 && options.levels > 0 && report.LevelEnds() < options.levels)
             eng::Log::Warning("autoplay: the run ended after " + std::to_string(report.LevelEnds()) + " of " +
                               std::to_string(options.levels) + " levels; the bot was at: " + bot->Status());

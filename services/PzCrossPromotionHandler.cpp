@@ -7,8 +7,6 @@
 #include "services/PzDownloaders.h"
 #include "services/UIPzCrossPromotion.h"
 #include "services/UIPzCrossPromotionBanner.h"
-#include "text/TagFile.h"
-#include "text/TagLine.h"
 #include "ui/UIHandler.h"
 
 #include <cstdio>
@@ -110,37 +108,19 @@ bool PzCrossPromotionHandler::IsAppInstalledAndroid(const std::string& /*bundleI
 
 bool PzCrossPromotionHandler::GetAppList(std::string_view text)
 {
-    TagFile file;
-    if (file.LoadFromData(text)) {
-        eng::Log::Warning("cross promotion: app list unreadable: " + file.LastError());
+    PzAppList list;
+    if (!list.Read(text, MAX_APPS)) {
+        eng::Log::Warning("cross promotion: app list unreadable: " + list.error);
         return false;
     }
-    int refused = 0;
-    size_t read = 0;
-    for (const auto& line : file.m_root.m_lines) {
-        if (line->m_name != "APP" || line->ArgCount() < 3)
-            continue;
-        AppURLInfo info;
-        if (!line->GetArgString(0, info.appName) || !line->GetArgString(1, info.bundleID) ||
-            !line->GetArgInt(2, info.version))
-            continue;
-        // The name becomes a file name and part of an address: only a plain one is taken.
-        if (!PromoCache::IsSafeName(info.appName)) {
-            ++refused;
-            continue;
-        }
-        if (read == MAX_APPS) {
-            eng::Log::Warning("cross promotion: app list has more than " + std::to_string(MAX_APPS) +
-                              " apps; the rest is left out");
-            break;
-        }
-        ++read;
-        m_tempList.push_back(std::move(info));
-    }
-    if (refused > 0)
-        eng::Log::Warning("cross promotion: " + std::to_string(refused) +
+    if (list.refused > 0)
+        eng::Log::Warning("cross promotion: " + std::to_string(list.refused) +
                           " app line(s) refused: names are letters, digits, - and _ only");
-    return read > 1;
+    if (list.truncated)
+        eng::Log::Warning("cross promotion: app list has more than " + std::to_string(MAX_APPS) +
+                          " apps; the rest is left out");
+    m_tempList.insert(m_tempList.end(), list.apps.begin(), list.apps.end());
+    return list.apps.size() > 1;
 }
 
 eng::Routine PzCrossPromotionHandler::StartDownload()

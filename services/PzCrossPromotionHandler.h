@@ -8,6 +8,7 @@
 #include "app/Singleton.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "services/PzAppList.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,12 +20,6 @@ namespace Pz {
 
 class PzDownloadText;
 class PzDownloadVideo;
-
-struct AppURLInfo {
-    std::string appName; // the key of the app and the base name of its video
-    int32_t version = 0;
-    std::string bundleID;
-};
 
 struct AppInfo {
     std::string m_name;

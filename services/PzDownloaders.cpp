@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/net/Web.h"
+#include "services/PzAppList.h"
 
 #include <stb/stb_image.h>
 
@@ -20,25 +21,14 @@ ENG_REGISTER_COMPONENT(Pz::PzDownloadImage)
 namespace Pz {
 namespace fs = std::filesystem;
 
-bool PromoCache::IsSafeName(std::string_view name)
-{
-    if (name.empty() || name.size() > MAX_NAME)
-        return false;
-    for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
+bool PromoCache::IsSafeName(std::string_view name) { return PzAppList::IsSafeName(name); }
 
 std::string PromoCache::Folder() { return (fs::path(eng::Application::persistentDataPath) / "promo").string(); }
 
 std::string PromoCache::PathFor(const std::string& fileName, const std::string& extension)
 {
     if (!IsSafeName(fileName)) {
-        eng::Log::Error("cross promotion: refused cache file name \"" + fileName.substr(0, MAX_NAME) + "\"");
+        eng::Log::Error("cross promotion: refused cache file name \"" + fileName.substr(0, PzAppList::MAX_NAME) + "\"");
         return {};
     }
     return (fs::path(Folder()) / (fileName + extension)).string();

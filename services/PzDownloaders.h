@@ -20,9 +20,8 @@ namespace Pz {
 // The cache folder of downloaded promotion files, in the data folder.
 class PromoCache {
 public:
-    static constexpr size_t MAX_NAME = 64;
-    // Letters, digits, '-' and '_' only, 1..MAX_NAME long: such a name cannot leave the
-    // cache folder nor change an address it is put into.
+    // A plain name (see PzAppList::IsSafeName) cannot leave the cache folder nor change
+    // an address it is put into.
     static bool IsSafeName(std::string_view name);
     static std::string Folder();
     // Folder/fileName + extension; "" (logged) when fileName is not safe.

@@ -63,6 +63,8 @@ struct SceneLoadSteps {
         op.m_failed = true;
         op.m_done = true;
         op.m_progress = 1.0f;
+        if (SceneManager::onLoadFailed)
+            SceneManager::onLoadFailed(op.m_name);
         return false;
     }
     static void Activate(AsyncOperation& op)

@@ -51,6 +51,11 @@ public:
     static int AddSceneLoaded(LoadedHandler handler);
     static void RemoveSceneLoaded(int token);
 
+    // Hears every scene load that failed (its error is logged already). A game whose
+    // scenes are all needed ends the run here instead of waiting on a scene that never
+    // comes.
+    static inline std::function<void(const std::string& scene)> onLoadFailed;
+
     // Engine loop: advances background loads and activates finished ones.
     static void ProcessFrame();
     // Drops pending loads and handlers (tests, shutdown).
