@@ -50,12 +50,6 @@ bool UIPzCrossPromotion::ShowCrossPromotion()
     return true;
 }
 
-void UIPzCrossPromotion::Close()
-{
-    Enable(false);
-    Show(false);
-}
-
 void UIPzCrossPromotion::OnBackButtonDown()
 {
     UIPage::OnBackButtonDown();

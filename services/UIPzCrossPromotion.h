@@ -29,9 +29,6 @@ public:
     void Reflect(eng::Fields& f) override;
     void Awake() override;
     void OnDestroy() override;
-
-private:
-    void Close();
 };
 
 } // namespace Pz

@@ -22,12 +22,6 @@ void UIPzRateMenu::OnDestroy()
         instance = nullptr;
 }
 
-void UIPzRateMenu::Close()
-{
-    Enable(false);
-    Show(false);
-}
-
 void UIPzRateMenu::OnBackButtonDown()
 {
     UIPage::OnBackButtonDown(); // the click

@@ -15,9 +15,6 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-
-private:
-    void Close();
 };
 
 } // namespace Pz

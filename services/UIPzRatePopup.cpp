@@ -121,12 +121,6 @@ void UIPzRatePopup::Enable(bool bEnable)
     eng::Time::timeScale = 0.0f;
 }
 
-void UIPzRatePopup::Close()
-{
-    Enable(false);
-    Show(false);
-}
-
 void UIPzRatePopup::SetRated()
 {
     m_likeShown = m_rateShown = true;

@@ -51,7 +51,6 @@ public:
     void OnDestroy() override;
 
 private:
-    void Close();
     static eng::Routine AskUntilShown();
     bool m_holdsTime = false;
 };

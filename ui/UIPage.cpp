@@ -229,6 +229,12 @@ void UIPage::OnMessageReceiver(MB /*mbSent*/, const std::string& /*id*/) {}
 
 void UIPage::OnBackButtonDown() { UIHandler::ButtonClicked(); }
 
+void UIPage::Close()
+{
+    Enable(false);
+    Show(false);
+}
+
 void UIPage::TakeWheel(float notches)
 {
     // The wheel scrolls a list of the top page only, as a flick of that size would.

@@ -79,6 +79,8 @@ public:
 
     bool IsEnabled() const;
     void Show(bool bShow);
+    // Disabled and hidden at once (no fade out): how a page closes itself.
+    virtual void Close();
     void SetSortingOrder(int sortingOrder);
     int GetSortingOrder() const;
     // The manager's next sorting order, unless the order is reserved (32767) or fixed.

@@ -67,8 +67,3 @@ void UITextPopupMenu::OnButtonClicked(eng::Button& button)
     }
 }
 
-void UITextPopupMenu::Close()
-{
-    Enable(false);
-    Show(false);
-}

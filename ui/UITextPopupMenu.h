@@ -40,7 +40,4 @@ public:
     void ShowText(const std::string& sText, const std::string& buttonText, UIPage* nextPage);
     void ShowOutOfFunsText(const std::string& sText, UIPage* nextPage);
     void OnButtonClicked(eng::Button& button) override;
-
-private:
-    void Close();
 };

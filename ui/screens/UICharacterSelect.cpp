@@ -29,8 +29,7 @@ void UICharacterSelect::OnBackButtonDown()
 
 void UICharacterSelect::Close()
 {
-    Enable(false);
-    Show(false);
+    UIPage::Close();
     if (UserData::GetCurrLevel() > 0)
         Pz::PzAdsHandler::ShowBannerIfAny();
 }

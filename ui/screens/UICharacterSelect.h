@@ -22,6 +22,6 @@ public:
     void OnBackButtonDown() override; // as "SelectedButton": keeps the highlighted character
 
 private:
-    void Close();
+    void Close() override;
     void UpdateIcons();
 };

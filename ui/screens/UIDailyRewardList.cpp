@@ -176,8 +176,3 @@ void UIDailyRewardList::OnButtonClicked(eng::Button& button)
         Pz::PzAdsHandler::ShowBannerIfAny();
 }
 
-void UIDailyRewardList::Close()
-{
-    Enable(false);
-    Show(false);
-}

@@ -39,5 +39,4 @@ public:
 
 private:
     TqResourcesManager* Resources() const;
-    void Close();
 };

@@ -51,8 +51,3 @@ void UIEndGame::OnButtonClicked(eng::Button& button)
     }
 }
 
-void UIEndGame::Close()
-{
-    Enable(false);
-    Show(false);
-}

@@ -19,7 +19,4 @@ public:
     // Shows the group that fits and enables the page.
     void ShowUI(bool haveCoin);
     void OnButtonClicked(eng::Button& button) override;
-
-private:
-    void Close();
 };

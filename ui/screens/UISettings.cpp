@@ -58,8 +58,3 @@ void UISettings::OnBackButtonDown()
     Close();
 }
 
-void UISettings::Close()
-{
-    Enable(false);
-    Show(false);
-}

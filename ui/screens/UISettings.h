@@ -28,7 +28,4 @@ public:
     static void ShowSwitches(const eng::Ref<eng::GameObject>& vibrateOff, const eng::Ref<eng::GameObject>& soundOff);
     static bool PressSwitch(const eng::Button& button, const eng::Ref<eng::GameObject>& vibrateOff,
                             const eng::Ref<eng::GameObject>& soundOff);
-
-private:
-    void Close();
 };

@@ -104,8 +104,3 @@ void UIUnlockSkin::OnBackButtonDown()
     Close();
 }
 
-void UIUnlockSkin::Close()
-{
-    Enable(false);
-    Show(false);
-}

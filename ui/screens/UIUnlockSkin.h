@@ -35,7 +35,4 @@ public:
     // opens the page for it; false when there is none.
     bool CheckSkinUnlock();
     TqResourcesManager* ResourcesManager() const;
-
-private:
-    void Close();
 };
