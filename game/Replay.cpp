@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,7 @@ bool ReplayFile::Write(const std::string& path, std::string& error) const
         case ReplayStep::Kind::Key:
             o << "key " << s.frame << " " << static_cast<int>(s.key.key) << " " << (s.key.down ? 1 : 0) << "\n";
             break;
+        case ReplayStep::Kind::Scroll: o << "wheel " << s.frame << " " << Float(s.scroll) << "\n"; break;
         }
     }
     o << "end " << frames << " " << endHash << "\n";
@@ -232,7 +234,7 @@ bool ReplayFile::Read(const std::string& path, std::string& error)
             }
             prefs.push_back(std::move(p));
         } else if ((word == "dt" && args.size() == 2) || ((word == "down" || word == "move" || word == "up") && args.size() == 4) ||
-                   (word == "key" && args.size() == 3)) {
+                   (word == "key" && args.size() == 3) || (word == "wheel" && args.size() == 2)) {
             ReplayStep s;
             if (!ParseWhole(args[0], 0, INT32_MAX, a) || a < lastFrame)
                 return fail("frames must be whole numbers in order");
@@ -242,6 +244,10 @@ bool ReplayFile::Read(const std::string& path, std::string& error)
                 s.kind = ReplayStep::Kind::Step;
                 if (!ParseFloat(args[1], s.dt) || !(s.dt > 0.0f && s.dt <= 1.0f))
                     return fail("a frame step must be a number of seconds from 0 to 1");
+            } else if (word == "wheel") {
+                s.kind = ReplayStep::Kind::Scroll;
+                if (!ParseFloat(args[1], s.scroll) || !(std::fabs(s.scroll) <= 1000.0f))
+                    return fail("a wheel event needs a number of notches");
             } else if (word == "key") {
                 s.kind = ReplayStep::Kind::Key;
                 if (!ParseWhole(args[1], 0, static_cast<int>(eng::KeyCode::Count) - 1, b) || (args[2] != "0" && args[2] != "1"))
@@ -358,6 +364,13 @@ void ReplayRecorder::AfterFrame(int frame, float dt)
         s.key = k;
         m_file.steps.push_back(s);
     }
+    if (const float notches = eng::Input::scrollDelta(); notches != 0.0f) {
+        ReplayStep s;
+        s.kind = ReplayStep::Kind::Scroll;
+        s.frame = frame;
+        s.scroll = notches;
+        m_file.steps.push_back(s);
+    }
 }
 
 bool ReplayRecorder::Finish(const std::string& path, int frames, const std::string& hash, std::string& error)
@@ -390,6 +403,7 @@ float ReplayPlayer::BeforeFrame(int frame)
         case ReplayStep::Kind::Step: m_dt = s.dt; break;
         case ReplayStep::Kind::Pointer: eng::Input::QueuePointer(s.pointer); break;
         case ReplayStep::Kind::Key: eng::Input::QueueKey(s.key.key, s.key.down); break;
+        case ReplayStep::Kind::Scroll: eng::Input::QueueScroll(s.scroll); break;
         }
     }
     return m_dt;

@@ -26,11 +26,12 @@
 #include <vector>
 
 struct ReplayStep {
-    enum class Kind { Step, Pointer, Key } kind = Kind::Step;
+    enum class Kind { Step, Pointer, Key, Scroll } kind = Kind::Step;
     int frame = 0;
     float dt = 0.0f;
     eng::PointerEvent pointer;
     eng::Input::KeyEvent key{eng::KeyCode::Escape, false};
+    float scroll = 0.0f; // wheel notches of the frame
 };
 
 struct ReplayPref {
