@@ -16,15 +16,19 @@ function(vantrel_warnings target)
     $<$<BOOL:${EMSCRIPTEN}>:-Wno-deprecated-experimental-coroutine -Wno-potentially-evaluated-expression -Wno-char-subscripts>)
 endfunction()
 
-# vantrel_library(NAME [DEPS targets...] [SUBDIRS dirs...])
-# A static library of every .cpp in the calling folder and the listed subfolders.
+# vantrel_library(NAME [DEPS targets...] [SUBDIRS dirs...] [EXCLUDE files...])
+# A static library of every .cpp in the calling folder and the listed subfolders, but
+# the EXCLUDE ones (names relative to the calling folder: one build's alternatives).
 function(vantrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS;EXCLUDE" ${ARGN})
   set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp")
   endforeach()
   file(GLOB srcs CONFIGURE_DEPENDS ${globs})
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
   if(NOT srcs)
     message(STATUS "${name}: no sources yet, skipped")
     return()

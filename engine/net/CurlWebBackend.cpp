@@ -93,24 +93,6 @@ WebError ErrorOf(CURLcode rc, bool tooLarge)
 
 } // namespace
 
-const char* WebErrorName(WebError e)
-{
-    switch (e) {
-    case WebError::None: return "none";
-    case WebError::Offline: return "offline";
-    case WebError::Dns: return "name not resolved";
-    case WebError::Connect: return "connection failed";
-    case WebError::Tls: return "TLS failed";
-    case WebError::Timeout: return "timed out";
-    case WebError::TooLarge: return "answer too large";
-    case WebError::Redirect: return "redirect refused";
-    case WebError::Cancelled: return "cancelled";
-    case WebError::BadRequest: return "bad request";
-    case WebError::Other: return "transfer failed";
-    }
-    return "unknown";
-}
-
 CurlWebBackend::CurlWebBackend(std::string caFile) : m_caFile(std::move(caFile))
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

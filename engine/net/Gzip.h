@@ -1,5 +1,6 @@
 #pragma once
 // Gzip bodies (RFC 1952) over zlib: what the web layer's callers send compressed.
+// A build without zlib (the browser's) has both fail, and callers send plain bodies.
 #include <string>
 #include <string_view>
 

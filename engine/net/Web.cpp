@@ -3,8 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
-#include "engine/net/CurlWebBackend.h"
 #include "engine/net/NullWebBackend.h"
+#ifndef __EMSCRIPTEN__ // the browser build has no libcurl (see CMakeLists.txt)
+#include "engine/net/CurlWebBackend.h"
+#endif
 
 namespace eng {
 namespace {
@@ -22,6 +24,24 @@ public:
 
 } // namespace
 
+const char* WebErrorName(WebError e)
+{
+    switch (e) {
+    case WebError::None: return "none";
+    case WebError::Offline: return "offline";
+    case WebError::Dns: return "name not resolved";
+    case WebError::Connect: return "connection failed";
+    case WebError::Tls: return "TLS failed";
+    case WebError::Timeout: return "timed out";
+    case WebError::TooLarge: return "answer too large";
+    case WebError::Redirect: return "redirect refused";
+    case WebError::Cancelled: return "cancelled";
+    case WebError::BadRequest: return "bad request";
+    case WebError::Other: return "transfer failed";
+    }
+    return "unknown";
+}
+
 void WebRequests::Install(std::unique_ptr<WebBackend> backend)
 {
     Installed() = backend ? std::move(backend) : std::make_unique<NullWebBackend>();
@@ -29,10 +49,15 @@ void WebRequests::Install(std::unique_ptr<WebBackend> backend)
 
 void WebRequests::InstallDefault(bool networked)
 {
+#ifdef __EMSCRIPTEN__
+    (void)networked; // no back end over the Fetch API yet: the page is offline
+    Install(std::make_unique<NullWebBackend>());
+#else
     if (networked)
         Install(std::make_unique<CurlWebBackend>());
     else
         Install(std::make_unique<NullWebBackend>());
+#endif
 }
 
 void WebRequests::InstallForRun(bool headless)
@@ -44,6 +69,10 @@ void WebRequests::InstallForRun(bool headless)
     auto null = std::make_unique<NullWebBackend>();
     const std::string server = Settings::GetString("net.test_server");
     if (!server.empty()) {
+#ifdef __EMSCRIPTEN__
+        // The page has no back end that could reach it.
+        Log::Warning("net.test_server \"" + server + "\" is ignored: the browser build is offline");
+#else
         // Only this machine's loopback: a headless run never reaches the network.
         bool loopback = false;
         for (const char* origin : {"https://127.0.0.1:", "https://[::1]:", "http://127.0.0.1:", "http://[::1]:"})
@@ -52,6 +81,7 @@ void WebRequests::InstallForRun(bool headless)
             null->AllowServer(server, std::make_unique<CurlWebBackend>(Settings::GetString("net.test_ca_file")));
         else
             Log::Error("net.test_server \"" + server + "\" is not an address on 127.0.0.1 or [::1]; ignored");
+#endif
     }
     Install(std::move(null));
 }

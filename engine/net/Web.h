@@ -2,8 +2,8 @@
 // Web requests without threads: a back end starts requests, Pump() (once per frame, from
 // the main loop) advances them and calls each one's callback exactly once, on the main
 // thread, never from inside Send. The desktop back end is libcurl's multi interface; a
-// headless run gets the null back end; a browser build puts the Fetch API behind the
-// same WebBackend interface.
+// headless run and the browser build (until the Fetch API is behind this interface)
+// get the null back end.
 //
 // Fixed rules of every back end: TLS peer and host verification are always on, a
 // redirect is followed only to the same scheme, host and port, a response larger than

@@ -4,8 +4,13 @@
 #include "engine/net/Gzip.h"
 
 #include <nlohmann/json.hpp>
+#ifdef __EMSCRIPTEN__ // OpenSSL has no browser build; Nettle's HMAC-SHA256 is the same function
+#include <nettle/base64.h>
+#include <nettle/hmac.h>
+#else
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +30,16 @@ const char* const OPEN_LAST = "open_session_last_ts";
 
 std::string Signature(const std::string& body, const std::string& secret)
 {
+#ifdef __EMSCRIPTEN__
+    hmac_sha256_ctx ctx;
+    hmac_sha256_set_key(&ctx, secret.size(), reinterpret_cast<const uint8_t*>(secret.data()));
+    hmac_sha256_update(&ctx, body.size(), reinterpret_cast<const uint8_t*>(body.data()));
+    uint8_t mac[SHA256_DIGEST_SIZE];
+    hmac_sha256_digest(&ctx, sizeof(mac), mac);
+    std::string out(BASE64_ENCODE_RAW_LENGTH(sizeof(mac)), '\0');
+    base64_encode_raw(out.data(), sizeof(mac), mac);
+    return out;
+#else
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
@@ -32,6 +47,7 @@ std::string Signature(const std::string& body, const std::string& secret)
     std::string out(4 * ((n + 2) / 3) + 1, '\0');
     out.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), mac, static_cast<int>(n))));
     return out;
+#endif
 }
 
 bool ValidKey(const std::string& key, size_t length)

@@ -1,8 +1,8 @@
 #include "services/analytics/AnalyticsEvents.h"
 
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -127,7 +127,8 @@ std::string AnalyticsEvents::RemoteConfigsBody(const EventAnnotations& a)
 std::string AnalyticsEvents::NewUuid()
 {
     unsigned char b[16];
-    if (RAND_bytes(b, sizeof(b)) != 1) {
+    // getentropy: the kernel's pool natively, crypto.getRandomValues in a browser.
+    if (getentropy(b, sizeof(b)) != 0) {
         std::random_device rd;
         for (unsigned char& c : b)
             c = static_cast<unsigned char>(rd());
