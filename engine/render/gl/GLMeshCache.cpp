@@ -61,7 +61,7 @@ void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, VERTEX_BYTES, reinterpret_cast<const void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, VERTEX_BYTES, reinterpret_cast<const void*>(24));
-    // The instance attributes (matrices): the back end points them into its instance
+    // The instance attributes (matrices, material values): the back end points them into its instance
     // buffer before each call.
     for (GLuint a = FIRST_INSTANCE_ATTRIBUTE; a < FIRST_INSTANCE_ATTRIBUTE + INSTANCE_ATTRIBUTES; ++a) {
         glEnableVertexAttribArray(a);

@@ -120,9 +120,6 @@ bool GLRenderBackend::Init(std::string& error)
             return false;
         const GLProgram& m = v.program;
         v.viewProjection = m.Uniform("u_viewProjection");
-        v.colour = m.Uniform("u_colour");
-        v.emission = m.Uniform("u_emission");
-        v.gloss = m.Uniform("u_gloss");
         v.cameraPos = m.Uniform("u_cameraPos");
         v.toLight = m.Uniform("u_toLight");
         v.glint = m.Uniform("u_glint");
@@ -432,10 +429,12 @@ void GLRenderBackend::RenderPass()
 
 bool GLRenderBackend::DrawTogether(const DrawItem& a, const DrawItem& b)
 {
-    // The same range of the same mesh with the same material (so the same uniforms),
-    // winding the same way.
+    // The same range of the same mesh with the same program and face culling, winding
+    // the same way: colour, emission and gloss go per instance, so the per-bottle copies
+    // of a material (and bottles of another colour) share a call.
     return a.mesh == b.mesh && a.indexStart == b.indexStart && a.indexCount == b.indexCount &&
-           a.material == b.material &&
+           (a.material == b.material || (VariantOf(*a.material) == VariantOf(*b.material) &&
+                                         a.material->doubleSided() == b.material->doubleSided())) &&
            (glm::determinant(glm::mat3(a.world)) >= 0.0f) == (glm::determinant(glm::mat3(b.world)) >= 0.0f);
 }
 
@@ -513,15 +512,26 @@ void GLRenderBackend::BindInstances(const float* data, size_t instances)
         glVertexAttribPointer(first + c, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(c * 4 * sizeof(float)));
     for (GLuint c = 0; c < 3; ++c)
         glVertexAttribPointer(first + 4 + c, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset((16 + c * 3) * sizeof(float)));
+    for (GLuint c = 0; c < 2; ++c)
+        glVertexAttribPointer(first + 7 + c, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset((25 + c * 4) * sizeof(float)));
 }
 
 namespace {
-// An instance's attributes: the world matrix, then the normal matrix, by columns.
-void WriteInstance(const glm::mat4& world, float* out)
+// An instance's attributes: the world matrix, then the normal matrix, by columns; the
+// colour; the emission and the gloss.
+void WriteInstance(const glm::mat4& world, const glm::vec4& colour, const glm::vec3& emission, float gloss, float* out)
 {
     std::memcpy(out, glm::value_ptr(world), 16 * sizeof(float));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
     std::memcpy(out + 16, glm::value_ptr(normalMatrix), 9 * sizeof(float));
+    std::memcpy(out + 25, glm::value_ptr(colour), 4 * sizeof(float));
+    std::memcpy(out + 29, glm::value_ptr(emission), 3 * sizeof(float));
+    out[32] = gloss;
+}
+
+void WriteInstance(const glm::mat4& world, const Material& m, float* out)
+{
+    WriteInstance(world, m.colour(), m.emission(), std::clamp(m.gloss(), 0.0f, 1.0f), out);
 }
 } // namespace
 
@@ -533,15 +543,12 @@ void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
         return;
     const uint32_t indices = std::min(first.indexCount, gpu->indexCount - first.indexStart);
     const Material& m = *first.material;
-    MeshVariant& v = UseVariant(VariantOf(m));
     // A mirroring transform turns the winding over.
     SetCull(!m.doubleSided(), glm::determinant(glm::mat3(first.world)) >= 0.0f);
-    Uniform4(v.colour, m.colour());
-    Uniform3(v.emission, m.emission());
-    glUniform1f(v.gloss, std::clamp(m.gloss(), 0.0f, 1.0f));
+    UseVariant(VariantOf(m));
     m_instanceData.resize(count * GLMeshCache::INSTANCE_FLOATS);
     for (size_t i = 0; i < count; ++i)
-        WriteInstance(items[i]->world, m_instanceData.data() + i * GLMeshCache::INSTANCE_FLOATS);
+        WriteInstance(items[i]->world, *items[i]->material, m_instanceData.data() + i * GLMeshCache::INSTANCE_FLOATS);
     glBindVertexArray(gpu->vertexArray);
     BindInstances(m_instanceData.data(), count);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indices), GL_UNSIGNED_INT,
@@ -560,15 +567,13 @@ void GLRenderBackend::DrawGround(const RenderSettings& s)
     const PassValues& p = m_passValues;
     const float d = std::clamp((p.toLight.y + 0.3f) / 1.3f, 0.0f, 1.0f);
     const glm::vec3 lit = s.groundColour * (p.ambientSky + p.lightColour * (d * d * 0.85f + d * 0.15f));
-    MeshVariant& v = UseVariant(UNLIT_FOGGED);
+    UseVariant(UNLIT_FOGGED);
     const float reach = std::max(m_pass.farClip, 1.0f);
     const glm::mat4 world = glm::scale(glm::translate(glm::mat4(1.0f), {m_pass.position.x, s.groundHeight, m_pass.position.z}),
                                        {reach, 1.0f, reach});
     SetCull(false, true);
-    Uniform4(v.colour, glm::vec4(lit, 1.0f));
-    Uniform3(v.emission, glm::vec3(0.0f));
     float instance[GLMeshCache::INSTANCE_FLOATS];
-    WriteInstance(world, instance);
+    WriteInstance(world, glm::vec4(lit, 1.0f), glm::vec3(0.0f), 0.0f, instance);
     glBindVertexArray(gpu->vertexArray);
     BindInstances(instance, 1);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(gpu->indexCount), GL_UNSIGNED_INT, Offset(0), 1);

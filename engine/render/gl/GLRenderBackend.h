@@ -86,7 +86,8 @@ private:
     void ResetState();
     void RenderPass();
     void SetPassUniforms(const RenderSettings& settings, const glm::vec3& fogColour, bool fog);
-    // Items of one mesh range, material and winding, in one instanced call.
+    // Items of one mesh range, program and winding, in one instanced call (the material
+    // values that differ go per instance).
     void DrawMeshes(const DrawItem* const* items, size_t count);
     // Draws the list in order, merging items that DrawTogether: any of them when opaque,
     // only those whose move keeps every pixel's blending order when blended.
@@ -105,7 +106,7 @@ private:
     enum MeshVariantIndex { FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, VARIANT_COUNT };
     struct MeshVariant {
         GLProgram program;
-        int world = -1, normalMatrix = -1, viewProjection = -1, colour = -1, emission = -1, gloss = -1;
+        int world = -1, normalMatrix = -1, viewProjection = -1;
         int cameraPos = -1, toLight = -1, glint = -1, lightColour = -1, ambientSky = -1, ambientGround = -1;
         int fogColour = -1, fog = -1;
         int passSerial = -1; // the pass its per-pass uniforms were set for

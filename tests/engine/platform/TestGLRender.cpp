@@ -293,32 +293,41 @@ TEST_F(GLRenderTest, ShadowsAndTheEnvironmentCostOneDrawCallEach)
     EXPECT_EQ(st.triangles, 5 * 12 + 2);
 }
 
-// Items of one mesh and material are one instanced call. Blended ones join only when
+// Items of one mesh and program are one instanced call, their colours per instance.
+// Blended ones join only when
 // the items they overtake do not overlap them on screen, so blending stays back to front.
-TEST_F(GLRenderTest, ItemsOfOneMeshAndMaterialShareACallAndBlendingKeepsItsOrder)
+TEST_F(GLRenderTest, ItemsOfOneMeshAndProgramShareACallWhateverTheirColourAndBlendingKeepsItsOrder)
 {
     PlainSky();
     RenderSettings::Current().ground = false;
     Camera* cam = MakeCamera();
     auto white = MakeMaterial("white", {1, 1, 1, 1}, Shading::Unlit);
+    auto yellow = MakeMaterial("yellow", {1, 1, 0, 1}, Shading::Unlit);
     auto red = MakeMaterial("red", {1, 0, 0, 0.5f}, Shading::Unlit, true);
     auto green = MakeMaterial("green", {0, 1, 0, 0.5f}, Shading::Unlit, true);
     const MeshPtr box = BuildBox({0.3f, 0.3f, 0.3f});
     for (int i = 0; i < 4; ++i)
-        MakeObject("Box" + std::to_string(i), box, {-1.2f + 0.8f * static_cast<float>(i), -1.2f, 0}, {white});
+        MakeObject("Box" + std::to_string(i), box, {-1.2f + 0.8f * static_cast<float>(i), -1.2f, 0}, {i % 2 ? yellow : white});
     const MeshPtr pane = BuildQuad({0.6f, 0.6f});
     MakeObject("FarRed", pane, {-0.8f, 0.5f, 1.0f}, {red});
-    MakeObject("Green", pane, {-0.8f, 0.5f, 0.5f}, {green});
+    MakeObject("Green", BuildQuad({0.6f, 0.6f}), {-0.8f, 0.5f, 0.5f}, {green}); // a mesh of its own
     MakeObject("NearRed", pane, {-0.8f, 0.5f, 0.2f}, {red}); // over the green one
     MakeObject("AsideRed", pane, {1.0f, 0.5f, 0.0f}, {red}); // overlaps neither
     Frame();
 
     const GLFrameStats& st = m_gl->frameStats();
     EXPECT_EQ(st.meshDraws, 8);
-    // The boxes; the far and the aside red panes; the green; the near red; the sky.
+    // The boxes of both colours; the far and the aside red panes; the green; the near
+    // red; the sky.
     EXPECT_EQ(st.drawCalls, 1 + 1 + 1 + 1 + 1);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_GT(PixelAt(cam->WorldToScreenPoint({-1.2f + 0.8f * static_cast<float>(i), -1.2f, -0.15f})).g, 240) << i;
+    for (int i = 0; i < 4; ++i) {
+        const Rgb p = PixelAt(cam->WorldToScreenPoint({-1.2f + 0.8f * static_cast<float>(i), -1.2f, -0.15f}));
+        EXPECT_GT(p.g, 240) << i;
+        if (i % 2)
+            EXPECT_LT(p.b, 15) << i; // each box in its own colour
+        else
+            EXPECT_GT(p.b, 240) << i;
+    }
     // Near red over green over far red: red leads; drawn before the green it would not.
     const Rgb stack = PixelAt(cam->WorldToScreenPoint({-0.8f, 0.5f, 0.2f}));
     EXPECT_GT(stack.r, stack.g + 60) << stack;
