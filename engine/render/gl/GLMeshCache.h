@@ -38,6 +38,9 @@ public:
     void ResetCounters() { m_uploads = 0; }
 
     static constexpr int VERTEX_BYTES = 28; // 3 + 3 floats, 4 bytes of colour
+    // Writes the mesh's vertices as the cache stores them (VERTEX_BYTES each) every
+    // `stride` bytes from `out`.
+    static void WriteVertices(const Mesh& mesh, uint8_t* out, size_t stride);
     // Locations 3..11: an instance's world matrix (4 columns), normal matrix (3), then
     // its material's colour and its emission with the gloss.
     static constexpr unsigned FIRST_INSTANCE_ATTRIBUTE = 3;

@@ -256,6 +256,34 @@ TEST_F(GLRenderTest, MeshBuffersFollowTheMeshVersionAndAreFreed)
     EXPECT_EQ(m_gl->cachedMeshCount(), cached - 1);
 }
 
+// Small meshes of one program share a merged call, which follows an item that moves or
+// changes colour.
+TEST_F(GLRenderTest, MergedSmallMeshesFollowMovesAndColours)
+{
+    PlainSky();
+    RenderSettings::Current().ground = false;
+    Camera* cam = MakeCamera();
+    auto red = MakeMaterial("red", {1, 0, 0, 1}, Shading::Unlit);
+    auto blue = MakeMaterial("blue", {0, 0, 1, 1}, Shading::Unlit);
+    MakeObject("Still", BuildBox({0.4f, 0.4f, 0.4f}), {-1, 0, 0}, {red});
+    MeshRenderer* moving = MakeObject("Moving", BuildQuad({0.5f, 0.5f}), {1, 0, 0}, {blue});
+    Frame();
+    EXPECT_EQ(m_gl->frameStats().meshDraws, 2);
+    EXPECT_EQ(m_gl->frameStats().drawCalls, 1 + 1) << "the two shapes, the sky";
+    EXPECT_GT(PixelAt(cam->WorldToScreenPoint({1, 0, 0})).b, 240);
+
+    moving->transform().SetPosition({0, 1, 0});
+    Frame();
+    EXPECT_LT(PixelAt(cam->WorldToScreenPoint({1, 0, 0})).b, 200) << "not left where it was";
+    EXPECT_GT(PixelAt(cam->WorldToScreenPoint({0, 1, 0})).b, 240);
+    blue->SetColour({0, 1, 0, 1});
+    Frame();
+    const Rgb now = PixelAt(cam->WorldToScreenPoint({0, 1, 0}));
+    EXPECT_GT(now.g, 240) << now;
+    EXPECT_LT(now.b, 15) << now;
+    EXPECT_GT(PixelAt(cam->WorldToScreenPoint({-1, 0, -0.2f})).r, 240) << "the still one stays";
+}
+
 TEST_F(GLRenderTest, ASecondCameraDrawsIntoItsRectOverTheFirst)
 {
     PlainSky();
@@ -289,7 +317,7 @@ TEST_F(GLRenderTest, ShadowsAndTheEnvironmentCostOneDrawCallEach)
     const GLFrameStats& st = m_gl->frameStats();
     EXPECT_EQ(st.meshDraws, 5);
     EXPECT_EQ(st.shadows, 5);
-    EXPECT_EQ(st.drawCalls, 5 + 3) << "meshes, then one each for the ground, the shadows and the sky";
+    EXPECT_EQ(st.drawCalls, 1 + 3) << "the five small meshes merged, then one each for the ground, the shadows and the sky";
     EXPECT_EQ(st.triangles, 5 * 12 + 2);
 }
 
