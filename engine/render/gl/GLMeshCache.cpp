@@ -28,15 +28,13 @@ const GLMesh* GLMeshCache::Get(const Mesh& mesh)
     return &gpu;
 }
 
-void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
+void GLMeshCache::WriteVertices(const Mesh& mesh, uint8_t* out, size_t stride)
 {
     const auto& positions = mesh.positions();
     const auto& normals = mesh.normals();
     const auto& colours = mesh.colours();
     const size_t n = positions.size();
-    m_scratch.resize(n * VERTEX_BYTES);
-    uint8_t* out = m_scratch.data();
-    for (size_t i = 0; i < n; ++i, out += VERTEX_BYTES) {
+    for (size_t i = 0; i < n; ++i, out += stride) {
         const glm::vec3 normal = i < normals.size() ? normals[i] : glm::vec3(0.0f, 1.0f, 0.0f);
         const glm::vec4 colour = i < colours.size() ? colours[i] : glm::vec4(1.0f);
         std::memcpy(out, &positions[i], 12);
@@ -44,6 +42,12 @@ void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
         const uint8_t rgba[4] = {Unorm8(colour.r), Unorm8(colour.g), Unorm8(colour.b), Unorm8(colour.a)};
         std::memcpy(out + 24, rgba, 4);
     }
+}
+
+void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
+{
+    m_scratch.resize(mesh.positions().size() * VERTEX_BYTES);
+    WriteVertices(mesh, m_scratch.data(), VERTEX_BYTES);
     if (gpu.vertexArray == 0) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
@@ -61,7 +65,7 @@ void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, VERTEX_BYTES, reinterpret_cast<const void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, VERTEX_BYTES, reinterpret_cast<const void*>(24));
-    // The instance attributes (matrices): the back end points them into its instance
+    // The instance attributes (matrices, material values): the back end points them into its instance
     // buffer before each call.
     for (GLuint a = FIRST_INSTANCE_ATTRIBUTE; a < FIRST_INSTANCE_ATTRIBUTE + INSTANCE_ATTRIBUTES; ++a) {
         glEnableVertexAttribArray(a);

@@ -38,10 +38,14 @@ public:
     void ResetCounters() { m_uploads = 0; }
 
     static constexpr int VERTEX_BYTES = 28; // 3 + 3 floats, 4 bytes of colour
-    // Locations 3..9: an instance's world matrix (4 columns) and normal matrix (3).
+    // Writes the mesh's vertices as the cache stores them (VERTEX_BYTES each) every
+    // `stride` bytes from `out`.
+    static void WriteVertices(const Mesh& mesh, uint8_t* out, size_t stride);
+    // Locations 3..11: an instance's world matrix (4 columns), normal matrix (3), then
+    // its material's colour and its emission with the gloss.
     static constexpr unsigned FIRST_INSTANCE_ATTRIBUTE = 3;
-    static constexpr unsigned INSTANCE_ATTRIBUTES = 7;
-    static constexpr int INSTANCE_FLOATS = 16 + 9;
+    static constexpr unsigned INSTANCE_ATTRIBUTES = 9;
+    static constexpr int INSTANCE_FLOATS = 16 + 9 + 4 + 4;
 
 private:
     void Upload(const Mesh& mesh, GLMesh& gpu);

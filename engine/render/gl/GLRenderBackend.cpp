@@ -28,6 +28,12 @@ constexpr float QUAD[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int SHADOW_FLOATS = 11;  // centre xyz, l11, l21, l22, strength, clip rectangle
 constexpr int PARTICLE_BYTES = 24; // position xyz, size, rotation, colour rgba8
 constexpr float SHADOW_LIFT = 0.003f;
+// Meshes of at most this many vertices are merged into one call per program; larger ones
+// (bottles, caps) stay instanced, where a moving one does not rebuild a merged buffer.
+constexpr size_t MERGE_MOST_VERTICES = 512;
+// A merged vertex: the mesh cache's vertex, then the instance values.
+constexpr size_t MERGED_VERTEX_BYTES = GLMeshCache::VERTEX_BYTES + GLMeshCache::INSTANCE_FLOATS * sizeof(float);
+constexpr size_t MERGE_KEY_HEAD = 4; // mesh id, version, index start and count
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
@@ -54,6 +60,22 @@ std::unique_ptr<Mesh> MakeGroundMesh()
     auto mesh = std::make_unique<Mesh>("Ground");
     mesh->SetData(std::move(d));
     return mesh;
+}
+// An instance's attributes: the world matrix, then the normal matrix, by columns; the
+// colour; the emission and the gloss.
+void WriteInstance(const glm::mat4& world, const glm::vec4& colour, const glm::vec3& emission, float gloss, float* out)
+{
+    std::memcpy(out, glm::value_ptr(world), 16 * sizeof(float));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
+    std::memcpy(out + 16, glm::value_ptr(normalMatrix), 9 * sizeof(float));
+    std::memcpy(out + 25, glm::value_ptr(colour), 4 * sizeof(float));
+    std::memcpy(out + 29, glm::value_ptr(emission), 3 * sizeof(float));
+    out[32] = gloss;
+}
+
+void WriteInstance(const glm::mat4& world, const Material& m, float* out)
+{
+    WriteInstance(world, m.colour(), m.emission(), std::clamp(m.gloss(), 0.0f, 1.0f), out);
 }
 } // namespace
 
@@ -91,6 +113,12 @@ GLRenderBackend::~GLRenderBackend()
         const GLuint buffers[] = {m_quadBuffer, m_shadowBuffer, m_particleBuffer, m_skyBuffer, m_skyIndexBuffer, m_instanceBuffer};
         glDeleteVertexArrays(4, arrays);
         glDeleteBuffers(6, buffers);
+        for (MergedDraw& d : m_merged)
+            if (d.vertexArray != 0) {
+                const GLuint merged[] = {d.vertexBuffer, d.indexBuffer};
+                glDeleteVertexArrays(1, &d.vertexArray);
+                glDeleteBuffers(2, merged);
+            }
     }
 }
 
@@ -120,9 +148,6 @@ bool GLRenderBackend::Init(std::string& error)
             return false;
         const GLProgram& m = v.program;
         v.viewProjection = m.Uniform("u_viewProjection");
-        v.colour = m.Uniform("u_colour");
-        v.emission = m.Uniform("u_emission");
-        v.gloss = m.Uniform("u_gloss");
         v.cameraPos = m.Uniform("u_cameraPos");
         v.toLight = m.Uniform("u_toLight");
         v.glint = m.Uniform("u_glint");
@@ -228,6 +253,12 @@ bool GLRenderBackend::Init(std::string& error)
     m_transparent.reserve(128);
     m_casters.reserve(256);
     m_group.reserve(256);
+    m_mergeable.reserve(256);
+    m_mergeKey.reserve(256 * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS));
+    for (MergedDraw& d : m_merged) // a run showing up later (the character back from a fade) grows nothing
+        d.key.reserve(64 * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS));
+    m_mergeVertices.reserve(4096 * MERGED_VERTEX_BYTES);
+    m_mergeIndices.reserve(16384);
     m_instanceData.reserve(256 * GLMeshCache::INSTANCE_FLOATS);
     ResetState();
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -283,6 +314,7 @@ void GLRenderBackend::BeginFrame(int width, int height)
     m_height = std::max(height, 1);
     m_stats = GLFrameStats();
     m_passIndex = -1;
+    m_mergedUsed = 0;
     m_meshes.ResetCounters();
     ResetState();
 }
@@ -432,10 +464,12 @@ void GLRenderBackend::RenderPass()
 
 bool GLRenderBackend::DrawTogether(const DrawItem& a, const DrawItem& b)
 {
-    // The same range of the same mesh with the same material (so the same uniforms),
-    // winding the same way.
+    // The same range of the same mesh with the same program and face culling, winding
+    // the same way: colour, emission and gloss go per instance, so the per-bottle copies
+    // of a material (and bottles of another colour) share a call.
     return a.mesh == b.mesh && a.indexStart == b.indexStart && a.indexCount == b.indexCount &&
-           a.material == b.material &&
+           (a.material == b.material || (VariantOf(*a.material) == VariantOf(*b.material) &&
+                                         a.material->doubleSided() == b.material->doubleSided())) &&
            (glm::determinant(glm::mat3(a.world)) >= 0.0f) == (glm::determinant(glm::mat3(b.world)) >= 0.0f);
 }
 
@@ -470,6 +504,7 @@ void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
     const size_t most = m_opaque.size() + m_transparent.size();
     m_drawn.reserve(most);
     m_group.reserve(most);
+    m_mergeable.reserve(most);
     m_rects.reserve(most);
     m_drawn.assign(n, 0);
     if (blended) {
@@ -498,8 +533,133 @@ void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
             m_group.push_back(&items[j]);
             m_drawn[j] = 1;
         }
-        DrawMeshes(m_group.data(), m_group.size());
+        if (!blended && items[i].mesh->positions().size() <= MERGE_MOST_VERTICES)
+            m_mergeable.insert(m_mergeable.end(), m_group.begin(), m_group.end());
+        else
+            DrawMeshes(m_group.data(), m_group.size());
     }
+    if (!blended)
+        DrawMerged();
+}
+
+namespace {
+// Items that can share one merged call: the same program, culling and winding.
+int MergeRun(const DrawItem& item, int variant)
+{
+    return variant * 4 + (item.material->doubleSided() ? 2 : 0) + (glm::determinant(glm::mat3(item.world)) >= 0.0f ? 1 : 0);
+}
+} // namespace
+
+void GLRenderBackend::DrawMerged()
+{
+    // In runs, each in the order its items came (front to back).
+    const auto run = [](const DrawItem* item) { return MergeRun(*item, VariantOf(*item->material)); };
+    InsertionSort(m_mergeable.begin(), m_mergeable.end(),
+                  [&run](const DrawItem* a, const DrawItem* b) { return run(a) < run(b); });
+    const size_t n = m_mergeable.size();
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && run(m_mergeable[j]) == run(m_mergeable[i]))
+            ++j;
+        if (j - i > 1 && m_mergedUsed < MERGED_DRAWS)
+            DrawMergedRun(m_merged[m_mergedUsed++], m_mergeable.data() + i, j - i);
+        else
+            for (size_t k = i; k < j; ++k)
+                DrawMeshes(&m_mergeable[k], 1);
+        i = j;
+    }
+    m_mergeable.clear();
+}
+
+void GLRenderBackend::DrawMergedRun(MergedDraw& d, const DrawItem* const* items, size_t count)
+{
+    // What the run holds, to rebuild the buffer only when it changed.
+    m_mergeKey.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const DrawItem& item = *items[i];
+        const uint32_t head[MERGE_KEY_HEAD] = {item.mesh->id(), item.mesh->version(), item.indexStart, item.indexCount};
+        const size_t at = m_mergeKey.size();
+        m_mergeKey.resize(at + MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS);
+        std::memcpy(m_mergeKey.data() + at, head, sizeof(head));
+        WriteInstance(item.world, *item.material, m_mergeKey.data() + at + MERGE_KEY_HEAD);
+    }
+    if (d.vertexArray == 0 || d.key.size() != m_mergeKey.size() ||
+        std::memcmp(d.key.data(), m_mergeKey.data(), m_mergeKey.size() * sizeof(float)) != 0) {
+        // Scratch grows by doubling, so a scene settling into its steady frames does
+        // not allocate for each item it adds.
+        const auto room = [](auto& list, size_t size) {
+            if (list.capacity() < size)
+                list.reserve(size * 2);
+        };
+        room(d.key, m_mergeKey.size());
+        d.key = m_mergeKey;
+        size_t vertices = 0, indices = 0;
+        for (size_t i = 0; i < count; ++i) {
+            vertices += items[i]->mesh->positions().size();
+            indices += items[i]->indexCount;
+        }
+        room(m_mergeVertices, vertices * MERGED_VERTEX_BYTES);
+        m_mergeVertices.resize(vertices * MERGED_VERTEX_BYTES);
+        m_mergeIndices.clear();
+        room(m_mergeIndices, indices);
+        uint8_t* out = m_mergeVertices.data();
+        uint32_t base = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Mesh& mesh = *items[i]->mesh;
+            const size_t n = mesh.positions().size();
+            const std::vector<uint32_t>& source = mesh.indices();
+            const size_t start = std::min<size_t>(items[i]->indexStart, source.size());
+            const size_t end = std::min<size_t>(start + items[i]->indexCount, source.size());
+            if (n == 0)
+                continue;
+            GLMeshCache::WriteVertices(mesh, out, MERGED_VERTEX_BYTES);
+            const float* instance = m_mergeKey.data() + i * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS) + MERGE_KEY_HEAD;
+            for (size_t v = 0; v < n; ++v)
+                std::memcpy(out + v * MERGED_VERTEX_BYTES + GLMeshCache::VERTEX_BYTES, instance,
+                            GLMeshCache::INSTANCE_FLOATS * sizeof(float));
+            out += n * MERGED_VERTEX_BYTES;
+            for (size_t k = start; k < end; ++k)
+                m_mergeIndices.push_back(source[k] + base);
+            base += static_cast<uint32_t>(n);
+        }
+        if (d.vertexArray == 0) {
+            glGenVertexArrays(1, &d.vertexArray);
+            glGenBuffers(1, &d.vertexBuffer);
+            glGenBuffers(1, &d.indexBuffer);
+            glBindVertexArray(d.vertexArray);
+            glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer);
+            constexpr GLsizei STRIDE = MERGED_VERTEX_BYTES;
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset(0));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset(12));
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, STRIDE, Offset(24));
+            const GLuint first = GLMeshCache::FIRST_INSTANCE_ATTRIBUTE;
+            const size_t at = GLMeshCache::VERTEX_BYTES;
+            for (GLuint c = 0; c < 4; ++c)
+                glVertexAttribPointer(first + c, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(at + c * 16));
+            for (GLuint c = 0; c < 3; ++c)
+                glVertexAttribPointer(first + 4 + c, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset(at + 64 + c * 12));
+            for (GLuint c = 0; c < 2; ++c)
+                glVertexAttribPointer(first + 7 + c, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(at + 100 + c * 16));
+            for (GLuint a = 0; a < first + GLMeshCache::INSTANCE_ATTRIBUTES; ++a)
+                glEnableVertexAttribArray(a);
+        }
+        glBindVertexArray(d.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_mergeVertices.size()), m_mergeVertices.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_mergeIndices.size() * sizeof(uint32_t)),
+                     m_mergeIndices.data(), GL_DYNAMIC_DRAW);
+        d.indexCount = static_cast<uint32_t>(m_mergeIndices.size());
+    }
+    if (d.indexCount == 0)
+        return;
+    const DrawItem& first = *items[0];
+    SetCull(!first.material->doubleSided(), glm::determinant(glm::mat3(first.world)) >= 0.0f);
+    UseVariant(VariantOf(*first.material));
+    glBindVertexArray(d.vertexArray);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT, Offset(0));
+    CountDraw(static_cast<int>(d.indexCount / 3));
+    m_stats.meshDraws += static_cast<int>(count);
 }
 
 void GLRenderBackend::BindInstances(const float* data, size_t instances)
@@ -513,17 +673,10 @@ void GLRenderBackend::BindInstances(const float* data, size_t instances)
         glVertexAttribPointer(first + c, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(c * 4 * sizeof(float)));
     for (GLuint c = 0; c < 3; ++c)
         glVertexAttribPointer(first + 4 + c, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset((16 + c * 3) * sizeof(float)));
+    for (GLuint c = 0; c < 2; ++c)
+        glVertexAttribPointer(first + 7 + c, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset((25 + c * 4) * sizeof(float)));
 }
 
-namespace {
-// An instance's attributes: the world matrix, then the normal matrix, by columns.
-void WriteInstance(const glm::mat4& world, float* out)
-{
-    std::memcpy(out, glm::value_ptr(world), 16 * sizeof(float));
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
-    std::memcpy(out + 16, glm::value_ptr(normalMatrix), 9 * sizeof(float));
-}
-} // namespace
 
 void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
 {
@@ -533,15 +686,12 @@ void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
         return;
     const uint32_t indices = std::min(first.indexCount, gpu->indexCount - first.indexStart);
     const Material& m = *first.material;
-    MeshVariant& v = UseVariant(VariantOf(m));
     // A mirroring transform turns the winding over.
     SetCull(!m.doubleSided(), glm::determinant(glm::mat3(first.world)) >= 0.0f);
-    Uniform4(v.colour, m.colour());
-    Uniform3(v.emission, m.emission());
-    glUniform1f(v.gloss, std::clamp(m.gloss(), 0.0f, 1.0f));
+    UseVariant(VariantOf(m));
     m_instanceData.resize(count * GLMeshCache::INSTANCE_FLOATS);
     for (size_t i = 0; i < count; ++i)
-        WriteInstance(items[i]->world, m_instanceData.data() + i * GLMeshCache::INSTANCE_FLOATS);
+        WriteInstance(items[i]->world, *items[i]->material, m_instanceData.data() + i * GLMeshCache::INSTANCE_FLOATS);
     glBindVertexArray(gpu->vertexArray);
     BindInstances(m_instanceData.data(), count);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indices), GL_UNSIGNED_INT,
@@ -560,15 +710,13 @@ void GLRenderBackend::DrawGround(const RenderSettings& s)
     const PassValues& p = m_passValues;
     const float d = std::clamp((p.toLight.y + 0.3f) / 1.3f, 0.0f, 1.0f);
     const glm::vec3 lit = s.groundColour * (p.ambientSky + p.lightColour * (d * d * 0.85f + d * 0.15f));
-    MeshVariant& v = UseVariant(UNLIT_FOGGED);
+    UseVariant(UNLIT_FOGGED);
     const float reach = std::max(m_pass.farClip, 1.0f);
     const glm::mat4 world = glm::scale(glm::translate(glm::mat4(1.0f), {m_pass.position.x, s.groundHeight, m_pass.position.z}),
                                        {reach, 1.0f, reach});
     SetCull(false, true);
-    Uniform4(v.colour, glm::vec4(lit, 1.0f));
-    Uniform3(v.emission, glm::vec3(0.0f));
     float instance[GLMeshCache::INSTANCE_FLOATS];
-    WriteInstance(world, instance);
+    WriteInstance(world, glm::vec4(lit, 1.0f), glm::vec3(0.0f), 0.0f, instance);
     glBindVertexArray(gpu->vertexArray);
     BindInstances(instance, 1);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(gpu->indexCount), GL_UNSIGNED_INT, Offset(0), 1);

@@ -86,7 +86,8 @@ private:
     void ResetState();
     void RenderPass();
     void SetPassUniforms(const RenderSettings& settings, const glm::vec3& fogColour, bool fog);
-    // Items of one mesh range, material and winding, in one instanced call.
+    // Items of one mesh range, program and winding, in one instanced call (the material
+    // values that differ go per instance).
     void DrawMeshes(const DrawItem* const* items, size_t count);
     // Draws the list in order, merging items that DrawTogether: any of them when opaque,
     // only those whose move keeps every pixel's blending order when blended.
@@ -94,6 +95,12 @@ private:
     glm::vec4 ScreenRect(const DrawItem& item) const; // min x, min y, max x, max y (NDC)
     static bool DrawTogether(const DrawItem& a, const DrawItem& b);
     void BindInstances(const float* data, size_t instances);
+    // Opaque items of small meshes, merged by program, culling and winding: each run is
+    // copied into one vertex buffer with its instance values per vertex (kept while the
+    // run stays the same) and drawn in one call, whatever its shapes.
+    void DrawMerged();
+    struct MergedDraw;
+    void DrawMergedRun(MergedDraw& draw, const DrawItem* const* items, size_t count);
     void DrawGround(const RenderSettings& settings);
     void DrawShadows(const RenderSettings& settings, bool fog);
     void DrawSky(const RenderSettings& settings);
@@ -105,7 +112,7 @@ private:
     enum MeshVariantIndex { FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, VARIANT_COUNT };
     struct MeshVariant {
         GLProgram program;
-        int world = -1, normalMatrix = -1, viewProjection = -1, colour = -1, emission = -1, gloss = -1;
+        int world = -1, normalMatrix = -1, viewProjection = -1;
         int cameraPos = -1, toLight = -1, glint = -1, lightColour = -1, ambientSky = -1, ambientGround = -1;
         int fogColour = -1, fog = -1;
         int passSerial = -1; // the pass its per-pass uniforms were set for
@@ -152,6 +159,18 @@ private:
     std::vector<glm::vec4> m_rects;
     std::vector<float> m_instanceData;
     unsigned m_instanceBuffer = 0;
+    struct MergedDraw {
+        unsigned vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+        uint32_t indexCount = 0;
+        std::vector<float> key; // per item: mesh id, version and range, instance values
+    };
+    static constexpr int MERGED_DRAWS = 8; // a frame's runs kept apart; later ones draw as they are
+    MergedDraw m_merged[MERGED_DRAWS];
+    int m_mergedUsed = 0; // this frame's
+    std::vector<const DrawItem*> m_mergeable;
+    std::vector<float> m_mergeKey;
+    std::vector<uint8_t> m_mergeVertices;
+    std::vector<uint32_t> m_mergeIndices;
     std::vector<float> m_shadowData;
     std::vector<uint8_t> m_particleData;
     std::vector<ParticleBatch> m_batches;

@@ -6,8 +6,9 @@ const char* const MESH_VERTEX = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
-// Per instance: the world matrix and the normal matrix, by columns. One call draws
-// every item of a mesh and material.
+// Per instance: the world matrix and the normal matrix, by columns, and the material's
+// colour, emission and gloss. One call draws every item of a mesh range whose materials
+// differ in nothing else.
 layout(location = 3) in vec4 a_world0;
 layout(location = 4) in vec4 a_world1;
 layout(location = 5) in vec4 a_world2;
@@ -15,16 +16,22 @@ layout(location = 6) in vec4 a_world3;
 layout(location = 7) in vec3 a_normalMatrix0;
 layout(location = 8) in vec3 a_normalMatrix1;
 layout(location = 9) in vec3 a_normalMatrix2;
+layout(location = 10) in vec4 a_materialColour;
+layout(location = 11) in vec4 a_emissionGloss;
 uniform mat4 u_viewProjection;
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_colour;
+flat out vec4 v_materialColour; // flat: the exact value on every pixel
+flat out vec4 v_emissionGloss;
 void main()
 {
     vec4 world = mat4(a_world0, a_world1, a_world2, a_world3) * vec4(a_position, 1.0);
     v_worldPos = world.xyz;
     v_normal = mat3(a_normalMatrix0, a_normalMatrix1, a_normalMatrix2) * a_normal;
     v_colour = a_colour;
+    v_materialColour = a_materialColour;
+    v_emissionGloss = a_emissionGloss;
     gl_Position = u_viewProjection * world;
 }
 )";
@@ -37,9 +44,8 @@ const char* const MESH_FRAGMENT = R"(
 in vec3 v_worldPos;
 in vec3 v_normal;
 in vec4 v_colour;
-uniform vec4 u_colour;
-uniform vec3 u_emission;
-uniform float u_gloss;
+flat in vec4 v_materialColour;
+flat in vec4 v_emissionGloss; // emission rgb, gloss
 uniform vec3 u_cameraPos;
 uniform vec3 u_toLight;    // unit vector towards the key light
 uniform vec3 u_glint;      // towards a virtual light beside the camera, for glass streaks
@@ -52,7 +58,9 @@ layout(location = 0) out vec4 o_colour;
 
 void main()
 {
-    vec4 albedo = u_colour * v_colour;
+    vec4 albedo = v_materialColour * v_colour;
+    vec3 emission = v_emissionGloss.rgb;
+    float gloss = v_emissionGloss.a;
     vec3 colour = albedo.rgb;
     float alpha = albedo.a;
 #ifndef SHADING_UNLIT
@@ -73,7 +81,7 @@ void main()
     colour = albedo.rgb * (ambient + u_lightColour * (diffuse * diffuse * 0.85 + diffuse * 0.15));
 #if defined(GLOSS) || defined(GLASS)
     vec3 H = normalize(u_toLight + V);
-    float highlight = pow(max(dot(N, H), 0.0), mix(10.0, 80.0, u_gloss)) * u_gloss * step(0.0, ndl);
+    float highlight = pow(max(dot(N, H), 0.0), mix(10.0, 80.0, gloss)) * gloss * step(0.0, ndl);
     colour += u_lightColour * highlight * 0.8;
     alpha = max(alpha, min(highlight, 1.0)); // highlights on glass stay bright
 #endif
@@ -84,15 +92,15 @@ void main()
     colour = mix(colour, u_ambientSky * 1.25 + 0.15, f * 0.5);
     alpha = mix(alpha, 1.0, f * 0.7);
     // A streak of the light beside the camera: round glass reads as glass.
-    float glint = pow(max(dot(N, normalize(u_glint + V)), 0.0), 40.0) * u_gloss;
+    float glint = pow(max(dot(N, normalize(u_glint + V)), 0.0), 40.0) * gloss;
     colour += vec3(glint * 0.9);
     alpha = max(alpha, min(glint, 1.0));
 #endif
-    colour += u_emission;
+    colour += emission;
     float fog = clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
     colour = mix(colour, u_fogColour, fog);
 #else
-    colour += u_emission;
+    colour += emission;
 #ifdef FOGGED
     float fog = clamp((distance(u_cameraPos, v_worldPos) - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
     colour = mix(colour, u_fogColour, fog);

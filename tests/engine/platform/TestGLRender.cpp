@@ -256,6 +256,34 @@ TEST_F(GLRenderTest, MeshBuffersFollowTheMeshVersionAndAreFreed)
     EXPECT_EQ(m_gl->cachedMeshCount(), cached - 1);
 }
 
+// Small meshes of one program share a merged call, which follows an item that moves or
+// changes colour.
+TEST_F(GLRenderTest, MergedSmallMeshesFollowMovesAndColours)
+{
+    PlainSky();
+    RenderSettings::Current().ground = false;
+    Camera* cam = MakeCamera();
+    auto red = MakeMaterial("red", {1, 0, 0, 1}, Shading::Unlit);
+    auto blue = MakeMaterial("blue", {0, 0, 1, 1}, Shading::Unlit);
+    MakeObject("Still", BuildBox({0.4f, 0.4f, 0.4f}), {-1, 0, 0}, {red});
+    MeshRenderer* moving = MakeObject("Moving", BuildQuad({0.5f, 0.5f}), {1, 0, 0}, {blue});
+    Frame();
+    EXPECT_EQ(m_gl->frameStats().meshDraws, 2);
+    EXPECT_EQ(m_gl->frameStats().drawCalls, 1 + 1) << "the two shapes, the sky";
+    EXPECT_GT(PixelAt(cam->WorldToScreenPoint({1, 0, 0})).b, 240);
+
+    moving->transform().SetPosition({0, 1, 0});
+    Frame();
+    EXPECT_LT(PixelAt(cam->WorldToScreenPoint({1, 0, 0})).b, 200) << "not left where it was";
+    EXPECT_GT(PixelAt(cam->WorldToScreenPoint({0, 1, 0})).b, 240);
+    blue->SetColour({0, 1, 0, 1});
+    Frame();
+    const Rgb now = PixelAt(cam->WorldToScreenPoint({0, 1, 0}));
+    EXPECT_GT(now.g, 240) << now;
+    EXPECT_LT(now.b, 15) << now;
+    EXPECT_GT(PixelAt(cam->WorldToScreenPoint({-1, 0, -0.2f})).r, 240) << "the still one stays";
+}
+
 TEST_F(GLRenderTest, ASecondCameraDrawsIntoItsRectOverTheFirst)
 {
     PlainSky();
@@ -289,36 +317,45 @@ TEST_F(GLRenderTest, ShadowsAndTheEnvironmentCostOneDrawCallEach)
     const GLFrameStats& st = m_gl->frameStats();
     EXPECT_EQ(st.meshDraws, 5);
     EXPECT_EQ(st.shadows, 5);
-    EXPECT_EQ(st.drawCalls, 5 + 3) << "meshes, then one each for the ground, the shadows and the sky";
+    EXPECT_EQ(st.drawCalls, 1 + 3) << "the five small meshes merged, then one each for the ground, the shadows and the sky";
     EXPECT_EQ(st.triangles, 5 * 12 + 2);
 }
 
-// Items of one mesh and material are one instanced call. Blended ones join only when
+// Items of one mesh and program are one instanced call, their colours per instance.
+// Blended ones join only when
 // the items they overtake do not overlap them on screen, so blending stays back to front.
-TEST_F(GLRenderTest, ItemsOfOneMeshAndMaterialShareACallAndBlendingKeepsItsOrder)
+TEST_F(GLRenderTest, ItemsOfOneMeshAndProgramShareACallWhateverTheirColourAndBlendingKeepsItsOrder)
 {
     PlainSky();
     RenderSettings::Current().ground = false;
     Camera* cam = MakeCamera();
     auto white = MakeMaterial("white", {1, 1, 1, 1}, Shading::Unlit);
+    auto yellow = MakeMaterial("yellow", {1, 1, 0, 1}, Shading::Unlit);
     auto red = MakeMaterial("red", {1, 0, 0, 0.5f}, Shading::Unlit, true);
     auto green = MakeMaterial("green", {0, 1, 0, 0.5f}, Shading::Unlit, true);
     const MeshPtr box = BuildBox({0.3f, 0.3f, 0.3f});
     for (int i = 0; i < 4; ++i)
-        MakeObject("Box" + std::to_string(i), box, {-1.2f + 0.8f * static_cast<float>(i), -1.2f, 0}, {white});
+        MakeObject("Box" + std::to_string(i), box, {-1.2f + 0.8f * static_cast<float>(i), -1.2f, 0}, {i % 2 ? yellow : white});
     const MeshPtr pane = BuildQuad({0.6f, 0.6f});
     MakeObject("FarRed", pane, {-0.8f, 0.5f, 1.0f}, {red});
-    MakeObject("Green", pane, {-0.8f, 0.5f, 0.5f}, {green});
+    MakeObject("Green", BuildQuad({0.6f, 0.6f}), {-0.8f, 0.5f, 0.5f}, {green}); // a mesh of its own
     MakeObject("NearRed", pane, {-0.8f, 0.5f, 0.2f}, {red}); // over the green one
     MakeObject("AsideRed", pane, {1.0f, 0.5f, 0.0f}, {red}); // overlaps neither
     Frame();
 
     const GLFrameStats& st = m_gl->frameStats();
     EXPECT_EQ(st.meshDraws, 8);
-    // The boxes; the far and the aside red panes; the green; the near red; the sky.
+    // The boxes of both colours; the far and the aside red panes; the green; the near
+    // red; the sky.
     EXPECT_EQ(st.drawCalls, 1 + 1 + 1 + 1 + 1);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_GT(PixelAt(cam->WorldToScreenPoint({-1.2f + 0.8f * static_cast<float>(i), -1.2f, -0.15f})).g, 240) << i;
+    for (int i = 0; i < 4; ++i) {
+        const Rgb p = PixelAt(cam->WorldToScreenPoint({-1.2f + 0.8f * static_cast<float>(i), -1.2f, -0.15f}));
+        EXPECT_GT(p.g, 240) << i;
+        if (i % 2)
+            EXPECT_LT(p.b, 15) << i; // each box in its own colour
+        else
+            EXPECT_GT(p.b, 240) << i;
+    }
     // Near red over green over far red: red leads; drawn before the green it would not.
     const Rgb stack = PixelAt(cam->WorldToScreenPoint({-0.8f, 0.5f, 0.2f}));
     EXPECT_GT(stack.r, stack.g + 60) << stack;
