@@ -9,7 +9,6 @@ PACKAGES=(emscripten chromium dpkg-dev xz-utils tcl nettle-dev)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
 
 updated=0
 # Source packages come from the same archive as the binaries.
@@ -30,14 +29,5 @@ fi
 # Node.js and npm (the test's driver) may come from Debian or from NodeSource.
 if ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "setup-web: installing ${missing[*]}"
-[ "$updated" -eq 1 ] || $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+source "$(dirname "$0")/apt-install.sh"
+install_missing setup-web "$updated" "${PACKAGES[@]}"

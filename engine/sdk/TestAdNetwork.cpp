@@ -123,12 +123,38 @@ private:
     AdPosition m_pos;
 };
 
-class TestInterstitial final : public InterstitialAd {
+// What the full-screen test ads share: their state on the network, its events, and the
+// failure to show that a real SDK reports while another ad is on screen.
+template <class Base> class TestFullScreenAd : public Base {
 public:
-    TestInterstitial(TestAdNetwork& net, State ad) : m_net(net), m_ad(std::move(ad)) {}
+    TestFullScreenAd(TestAdNetwork& net, State ad) : m_net(net), m_ad(std::move(ad)) {}
     void SetEvents(AdEvents events) override { m_ad->events = std::move(events); }
+    void Destroy() override { m_ad->destroyed = true; }
+
+protected:
+    bool Ready() const { return !m_ad->destroyed.load() && m_ad->phase.load() == TestAdState::Loaded; }
+    void FailToShow(const char* why)
+    {
+        m_net.RaiseEvent(m_ad, [why](const AdEvents& e) {
+            if (e.onFailedToShow)
+                e.onFailedToShow(AdError{why});
+        });
+    }
+    void ShowUnlessBusy()
+    {
+        if (!eng::ShowFullScreen(m_net, m_ad) && m_ad->phase.load() == TestAdState::Loaded)
+            FailToShow("Another ad is showing.");
+    }
+
+    TestAdNetwork& m_net;
+    State m_ad;
+};
+
+class TestInterstitial final : public TestFullScreenAd<InterstitialAd> {
+public:
+    using TestFullScreenAd::TestFullScreenAd;
     void Load(const AdRequest&) override { eng::Load(m_net, m_ad); }
-    bool IsLoaded() const override { return !m_ad->destroyed.load() && m_ad->phase.load() == TestAdState::Loaded; }
+    bool IsLoaded() const override { return Ready(); }
     void Show() override
     {
         if (!IsLoaded())
@@ -136,58 +162,26 @@ public:
         else
             eng::ShowFullScreen(m_net, m_ad);
     }
-    void Destroy() override { m_ad->destroyed = true; }
-
-private:
-    TestAdNetwork& m_net;
-    State m_ad;
 };
 
-class TestRewarded final : public RewardedAd {
+class TestRewarded final : public TestFullScreenAd<RewardedAd> {
 public:
-    TestRewarded(TestAdNetwork& net, State ad) : m_net(net), m_ad(std::move(ad)) {}
-    void SetEvents(AdEvents events) override { m_ad->events = std::move(events); }
+    using TestFullScreenAd::TestFullScreenAd;
     void Load(const AdRequest&) override { eng::Load(m_net, m_ad); }
-    bool IsLoaded() const override { return !m_ad->destroyed.load() && m_ad->phase.load() == TestAdState::Loaded; }
+    bool IsLoaded() const override { return Ready(); }
     void Show() override
     {
-        if (!IsLoaded()) {
-            m_net.RaiseEvent(m_ad, [](const AdEvents& e) {
-                if (e.onFailedToShow)
-                    e.onFailedToShow(AdError{NOT_READY});
-            });
-            return;
-        }
-        if (!eng::ShowFullScreen(m_net, m_ad) && m_ad->phase.load() == TestAdState::Loaded)
-            m_net.RaiseEvent(m_ad, [](const AdEvents& e) {
-                if (e.onFailedToShow)
-                    e.onFailedToShow(AdError{"Another ad is showing."});
-            });
+        if (!IsLoaded())
+            FailToShow(NOT_READY);
+        else
+            ShowUnlessBusy();
     }
-    void Destroy() override { m_ad->destroyed = true; }
-
-private:
-    TestAdNetwork& m_net;
-    State m_ad;
 };
 
-class TestAppOpen final : public AppOpenAd {
+class TestAppOpen final : public TestFullScreenAd<AppOpenAd> {
 public:
-    TestAppOpen(TestAdNetwork& net, State ad) : m_net(net), m_ad(std::move(ad)) {}
-    void SetEvents(AdEvents events) override { m_ad->events = std::move(events); }
-    void Show() override
-    {
-        if (!eng::ShowFullScreen(m_net, m_ad) && m_ad->phase.load() == TestAdState::Loaded)
-            m_net.RaiseEvent(m_ad, [](const AdEvents& e) {
-                if (e.onFailedToShow)
-                    e.onFailedToShow(AdError{"Another ad is showing."});
-            });
-    }
-    void Destroy() override { m_ad->destroyed = true; }
-
-private:
-    TestAdNetwork& m_net;
-    State m_ad;
+    using TestFullScreenAd::TestFullScreenAd;
+    void Show() override { ShowUnlessBusy(); }
 };
 
 State NewAd(TestAdState::Kind kind, const std::string& id)
