@@ -23,6 +23,7 @@
 #include "gameplay/level/TqLevelEntity.h"
 #include "gameplay/level/TqLvlPlayerMarker.h"
 #include "gameplay/objects/TqBottle.h"
+#include "gameplay/objects/TqBottleBehaviourShowOnOut.h"
 
 #include <cmath>
 #include <cstdio>
@@ -150,13 +151,20 @@ void TqLevelManager::ClearWithoutHit(TqBottle& b)
         TimeManager::Instance()->SetStop();
     }
     if (!b.m_isActivate) {
-        b.m_isActivate = true; // not in play yet: it never comes in
+        b.m_isActivate = true; // not in play yet: it never comes in, but its companion does
+        if (b.GetComponent<TqBottleBehaviourShowOnOut>())
+            b.MovOut();
         return;
     }
     // In play: the cycle goes on as after a hit (the rest of its group, or the next
     // object), unless another object's kick is under way or the cycle already moves.
-    if (m_targetingBottle || m_needSPawnBottle)
+    // That cycle moves out only its own object, so this one goes out now: a companion
+    // that takes its place must show before it is aimed at.
+    if (m_targetingBottle || m_needSPawnBottle) {
+        if (m_currentBottle.Get() != &b)
+            b.MovOut();
         return;
+    }
     m_currentBottle = &b;
     m_needSPawnBottle = true;
     m_stateTimer = 0.0f;

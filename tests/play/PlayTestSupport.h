@@ -30,6 +30,7 @@
 #include "gameplay/level/TqLevelManager.h"
 #include "gameplay/level/TqLvlPlayerMarker.h"
 #include "gameplay/objects/TqBottle.h"
+#include "gameplay/objects/TqBottleBehaviourShowOnOut.h"
 #include "ui/UIHandler.h"
 #include "ui/UIPage.h"
 
@@ -88,6 +89,7 @@ protected:
         std::string templatePath;
         glm::vec3 position{0.0f};
         int groupId = -1;
+        int companionOf = -1; // shown in place of that earlier object when it goes out
     };
 
     // A level of the given objects in play order, kept across the scene change, in the
@@ -107,15 +109,21 @@ protected:
         level->m_homeView.LocalPos = glm::vec3(0.0f, 1.9f, -3.4f);
         level->m_homeView.LocalAngle = glm::vec3(14.0f, 0.0f, 0.0f);
         level->m_winView = level->m_homeView;
+        std::vector<eng::GameObject*> made;
         for (const Placed& p : objects) {
             eng::GameObject* t = eng::LoadTemplate(p.templatePath);
             EXPECT_NE(t, nullptr) << p.templatePath;
-            if (!t)
+            if (!t) {
+                made.push_back(nullptr);
                 continue;
+            }
             eng::GameObject* o = eng::Instantiate(*t, &root->transform());
             o->transform().SetLocalPosition(p.position);
             if (TqBottle* b = o->GetComponent<TqBottle>())
                 b->m_groupID = p.groupId;
+            if (p.companionOf >= 0 && static_cast<size_t>(p.companionOf) < made.size() && made[static_cast<size_t>(p.companionOf)])
+                made[static_cast<size_t>(p.companionOf)]->AddComponent<TqBottleBehaviourShowOnOut>()->m_obj = o;
+            made.push_back(o);
         }
         root->SetActive(true);
         eng::DontDestroyOnLoad(root);

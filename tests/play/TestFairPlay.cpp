@@ -188,6 +188,47 @@ TEST_F(FairPlayTest, ACapKnockedOffOrABottleOffTheFloorClearsItWithoutPointsAndT
     }
 }
 
+// The object that shows in place of another when it goes out (a refill) must show when
+// that other one is cleared without a kick too, whether it was in play (taken with the
+// object just kicked) or not yet; else it is aimed at while hidden and can never be hit.
+TEST_F(FairPlayTest, ACompanionShowsWhenTheObjectItReplacesIsClearedWithoutAKick)
+{
+    for (const int group : {0, -1}) {
+        SCOPED_TRACE(group == 0 ? "taken together with the object kicked" : "not in play yet");
+        Restart();
+        UserData::SetCurrLevel(2);
+        const std::string classic = "Templates/Objects/BottleClassic";
+        const glm::vec3 spot(1.2f, 0.0f, 0.9f);
+        TqLevelEntity* level = MakeLevel({{classic, glm::vec3(0.0f, 0.0f, 0.9f), group},
+                                          {classic, spot, group},
+                                          {"Templates/Objects/BottleSquat", spot, -1, 1}});
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(level->m_bottles.size(), 3u);
+        TqBottle* owner = level->m_bottles[1].Get();
+        TqBottle* refill = level->m_bottles[2].Get();
+        ASSERT_FALSE(refill->gameObject().activeSelf());
+        TqLevelManager* lm = StartGameScene();
+        ASSERT_NE(lm, nullptr) << Errors();
+        ASSERT_TRUE(TapToPlay());
+        ASSERT_TRUE(AimPerfect());
+        ASSERT_TRUE(WaitForHit(0));
+        const int perHit = lm->m_scoreInLevel;
+
+        owner->m_capRgBody->SetVelocity(glm::vec3(0.0f, 1.5f, 2.5f)); // while the first kick's cycle runs
+        ASSERT_TRUE(RunUntil([&] { return owner->IsRemoved(); }, 240));
+        EXPECT_TRUE(refill->gameObject().activeInHierarchy());
+        EXPECT_FALSE(owner->gameObject().activeSelf());
+
+        ASSERT_TRUE(WaitAimingAt(refill));
+        ASSERT_TRUE(AimPerfect());
+        ASSERT_TRUE(WaitForHit(2));
+        ASSERT_TRUE(RunUntil([&] { return lm->IsFinished(); }, 300));
+        EXPECT_EQ(lm->m_scoreInLevel, 2 * perHit);
+        EXPECT_TRUE(Errors().empty()) << Errors();
+        ASSERT_TRUE(RunUntil([] { return UserData::GetCurrLevel() == 3; }, 900));
+    }
+}
+
 // Nothing has been struck yet: a cap that leaves its bottle was moved by the layout.
 TEST_F(FairPlayTest, ACapThatLeavesBeforeAnyStrikeIsAContentFault)
 {
