@@ -1,7 +1,9 @@
 #pragma once
 // VideoDecoder: frames of a local video file as RGBA pictures, one after another. The
-// ffmpeg back end reads MP4 (H.264, MPEG-4) from files only; the null back end (builds
-// without the decoder) opens nothing. A decoder is used by one thread at a time.
+// ffmpeg back end reads MP4 (H.264, MPEG-4) from files only; ffmpeg is opened when the
+// first decoder is made, not at start-up. The null back end (builds without ffmpeg, or
+// a machine without its libraries) opens nothing. A decoder is used by one thread at a
+// time; Create, Available and LibraryError may be called from any thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,9 +37,14 @@ public:
     virtual int width() const = 0;  // of the output frames
     virtual int height() const = 0;
 
-    // The best decoder this build has.
+    // The best decoder this build has. The first call loads the decoder library.
     static std::unique_ptr<VideoDecoder> Create();
-    static bool Available(); // false in builds without a decoder library
+    // False in builds without a decoder library or when it could not be loaded (the
+    // first call loads it).
+    static bool Available();
+    // Why the decoder library could not be loaded (one line naming the library and
+    // what was missing); empty when it loaded, was not needed yet, or the build has none.
+    static std::string LibraryError();
 };
 
 } // namespace eng

@@ -254,8 +254,16 @@ void VideoPlayer::ShowDueFrames()
     if (finished && m_playing && !took) {
         m_playing = false;
         const std::string why = error();
-        if (!why.empty())
+        if (!why.empty()) {
+            // A machine without the decoder library is told once, as an error; each
+            // video that did not play is a warning.
+            static bool libraryReported = false;
+            if (const std::string library = VideoDecoder::LibraryError(); !library.empty() && !libraryReported) {
+                libraryReported = true;
+                Log::Error("video decoding is off: " + library);
+            }
             Log::Warning("video \"" + m_url + "\": " + why);
+        }
     }
 }
 

@@ -55,7 +55,9 @@ sqlite3* OpenValid(const std::string& path)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 100);
-    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+    // NORMAL first: a new file's switch to WAL (its one rollback-journal write) then
+    // costs one fdatasync less; in WAL mode a commit still survives a crash of the game.
+    bool ok = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         Stmt check(db, "PRAGMA quick_check");
