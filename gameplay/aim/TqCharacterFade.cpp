@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/aim/TqTargetHandler.h"
@@ -13,12 +14,23 @@
 
 ENG_REGISTER_COMPONENT(TqCharacterFade)
 
+void TqCharacterFade::RefreshMeshes() const
+{
+    const uint64_t version = eng::World::Get().structureVersion();
+    if (version == m_meshesVersion)
+        return;
+    m_meshesVersion = version;
+    m_meshes.clear();
+    gameObject().GetComponentsInChildren(m_meshes);
+    m_allMeshes.clear();
+    gameObject().GetComponentsInChildren(m_allMeshes, true);
+}
+
 glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
 {
     glm::vec4 r(1e9f, 1e9f, -1e9f, -1e9f);
     // Meshes only: trails and effects under the character are no part of its body.
-    m_meshes.clear();
-    gameObject().GetComponentsInChildren(m_meshes);
+    RefreshMeshes();
     for (const eng::MeshRenderer* mesh : m_meshes) {
         if (!mesh->enabled() || !mesh->drawMesh())
             continue;
@@ -88,9 +100,8 @@ void TqCharacterFade::Apply(float alpha)
     if (!faded && m_applied >= 1.0f)
         return; // nothing of ours is on the meshes
     m_applied = alpha;
-    m_meshes.clear();
-    gameObject().GetComponentsInChildren(m_meshes, true);
-    for (eng::MeshRenderer* mesh : m_meshes) {
+    RefreshMeshes();
+    for (eng::MeshRenderer* mesh : m_allMeshes) {
         // A new list of slots is built only when one changes (while a fade runs, the
         // copies on the meshes stay and only their colours move), and a mesh of one
         // slot has it replaced in place.

@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -50,8 +51,13 @@ private:
     // Faded copy per original material, and the way back.
     std::unordered_map<const eng::Material*, eng::MaterialPtr> m_copies;
     std::unordered_map<const eng::Material*, eng::MaterialPtr> m_originals;
-    // Scratch lists kept across frames, so a frame's look at the meshes and the circles
-    // allocates nothing.
+    // The meshes under the character (shown ones, and all of them), looked up again only
+    // when the hierarchy changed (World::structureVersion): skins and effects come and go
+    // rarely, frames come every frame.
+    void RefreshMeshes() const;
+    mutable uint64_t m_meshesVersion = 0;
     mutable std::vector<eng::MeshRenderer*> m_meshes;
+    mutable std::vector<eng::MeshRenderer*> m_allMeshes;
+    // Kept across frames, so a frame's look at the circles allocates nothing.
     mutable std::vector<TqTargetHandler*> m_circles;
 };
