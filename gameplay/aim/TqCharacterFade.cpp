@@ -10,6 +10,7 @@
 #include "gameplay/aim/TqTargetMov.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 ENG_REGISTER_COMPONENT(TqCharacterFade)
@@ -31,6 +32,11 @@ glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
     glm::vec4 r(1e9f, 1e9f, -1e9f, -1e9f);
     // Meshes only: trails and effects under the character are no part of its body.
     RefreshMeshes();
+    // Camera::WorldToScreenPoint's arithmetic, with the camera's matrices taken once for
+    // all the corners rather than once a corner.
+    const glm::mat4 view = camera.worldToCameraMatrix();
+    const glm::mat4 projection = camera.projectionMatrix();
+    const glm::vec4 px = camera.pixelRect();
     for (const eng::MeshRenderer* mesh : m_meshes) {
         if (!mesh->enabled() || !mesh->drawMesh())
             continue;
@@ -38,9 +44,13 @@ glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
         const glm::vec3 lo = b.min(), hi = b.max();
         for (int i = 0; i < 8; ++i) {
             const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-            const glm::vec3 s = camera.WorldToScreenPoint(corner);
-            if (s.z <= 0.0f)
+            const glm::vec4 v = view * glm::vec4(corner, 1.0f);
+            if (v.z <= 0.0f)
                 continue; // behind the camera
+            const glm::vec4 clip = projection * v;
+            const float w = std::fabs(clip.w) < 1e-12f ? (clip.w < 0.0f ? -1e-12f : 1e-12f) : clip.w;
+            const glm::vec2 viewport = (glm::vec2(clip) / w + 1.0f) * 0.5f;
+            const glm::vec2 s(px.x + viewport.x * px.z, px.y + viewport.y * px.w);
             r = glm::vec4(std::min(r.x, s.x), std::min(r.y, s.y), std::max(r.z, s.x), std::max(r.w, s.y));
         }
     }
