@@ -15,29 +15,27 @@
 
 ENG_REGISTER_COMPONENT(TqCharacterFade)
 
-void TqCharacterFade::RefreshMeshes() const
+const std::vector<eng::MeshRenderer*>& TqCharacterFade::Meshes(MeshList& list, bool includeInactive) const
 {
     const uint64_t version = eng::World::Get().structureVersion();
-    if (version == m_meshesVersion)
-        return;
-    m_meshesVersion = version;
-    m_meshes.clear();
-    gameObject().GetComponentsInChildren(m_meshes);
-    m_allMeshes.clear();
-    gameObject().GetComponentsInChildren(m_allMeshes, true);
+    if (list.version != version) {
+        list.version = version;
+        list.meshes.clear();
+        gameObject().GetComponentsInChildren(list.meshes, includeInactive);
+    }
+    return list.meshes;
 }
 
 glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
 {
     glm::vec4 r(1e9f, 1e9f, -1e9f, -1e9f);
     // Meshes only: trails and effects under the character are no part of its body.
-    RefreshMeshes();
     // Camera::WorldToScreenPoint's arithmetic, with the camera's matrices taken once for
     // all the corners rather than once a corner.
     const glm::mat4 view = camera.worldToCameraMatrix();
     const glm::mat4 projection = camera.projectionMatrix();
     const glm::vec4 px = camera.pixelRect();
-    for (const eng::MeshRenderer* mesh : m_meshes) {
+    for (const eng::MeshRenderer* mesh : Meshes(m_shownMeshes, false)) {
         if (!mesh->enabled() || !mesh->drawMesh())
             continue;
         const eng::Bounds b = mesh->bounds();
@@ -110,8 +108,7 @@ void TqCharacterFade::Apply(float alpha)
     if (!faded && m_applied >= 1.0f)
         return; // nothing of ours is on the meshes
     m_applied = alpha;
-    RefreshMeshes();
-    for (eng::MeshRenderer* mesh : m_allMeshes) {
+    for (eng::MeshRenderer* mesh : Meshes(m_allMeshes, true)) {
         // A new list of slots is built only when one changes (while a fade runs, the
         // copies on the meshes stay and only their colours move), and a mesh of one
         // slot has it replaced in place.

@@ -54,10 +54,13 @@ private:
     // The meshes under the character (shown ones, and all of them), looked up again only
     // when the hierarchy changed (World::structureVersion): skins and effects come and go
     // rarely, frames come every frame.
-    void RefreshMeshes() const;
-    mutable uint64_t m_meshesVersion = 0;
-    mutable std::vector<eng::MeshRenderer*> m_meshes;
-    mutable std::vector<eng::MeshRenderer*> m_allMeshes;
+    struct MeshList {
+        uint64_t version = 0;
+        std::vector<eng::MeshRenderer*> meshes;
+    };
+    const std::vector<eng::MeshRenderer*>& Meshes(MeshList& list, bool includeInactive) const;
+    mutable MeshList m_shownMeshes;
+    mutable MeshList m_allMeshes;
     // Kept across frames, so a frame's look at the circles allocates nothing.
     mutable std::vector<TqTargetHandler*> m_circles;
 };
