@@ -26,15 +26,22 @@ const std::vector<eng::MeshRenderer*>& TqCharacterFade::Meshes(MeshList& list, b
     return list.meshes;
 }
 
-glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
+glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const { return Project(camera, nullptr); }
+
+glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) const
 {
     glm::vec4 r(1e9f, 1e9f, -1e9f, -1e9f);
-    // Meshes only: trails and effects under the character are no part of its body.
+    // The rectangle only grows, mesh by mesh: a circle's centre inside part of it is
+    // inside all of it, and the rest need not be projected.
+    const auto inside = [&r](const glm::vec2& p) { return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w; };
+    if (covers)
+        *covers = false;
     // Camera::WorldToScreenPoint's arithmetic, with the camera's matrices taken once for
     // all the corners rather than once a corner.
     const glm::mat4 view = camera.worldToCameraMatrix();
     const glm::mat4 projection = camera.projectionMatrix();
     const glm::vec4 px = camera.pixelRect();
+    // Meshes only: trails and effects under the character are no part of its body.
     for (const eng::MeshRenderer* mesh : Meshes(m_shownMeshes, false)) {
         if (!mesh->enabled() || !mesh->drawMesh())
             continue;
@@ -51,6 +58,10 @@ glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
             const glm::vec2 s(px.x + viewport.x * px.z, px.y + viewport.y * px.w);
             r = glm::vec4(std::min(r.x, s.x), std::min(r.y, s.y), std::max(r.z, s.x), std::max(r.w, s.y));
         }
+        if (covers && std::any_of(m_centres.begin(), m_centres.end(), inside)) {
+            *covers = true;
+            return r;
+        }
     }
     return r;
 }
@@ -64,11 +75,12 @@ bool TqCharacterFade::CoversATarget() const
     aim->GetActiveTargets(m_circles);
     if (m_circles.empty())
         return false;
-    const glm::vec4 r = ScreenBounds(*camera);
-    return std::any_of(m_circles.begin(), m_circles.end(), [&r](const TqTargetHandler* c) {
-        const glm::vec3 p = c->transform().position();
-        return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w;
-    });
+    m_centres.clear();
+    for (const TqTargetHandler* c : m_circles)
+        m_centres.emplace_back(c->transform().position());
+    bool covers = false;
+    Project(*camera, &covers);
+    return covers;
 }
 
 void TqCharacterFade::LateUpdate()

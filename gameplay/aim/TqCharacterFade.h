@@ -61,6 +61,10 @@ private:
     const std::vector<eng::MeshRenderer*>& Meshes(MeshList& list, bool includeInactive) const;
     mutable MeshList m_shownMeshes;
     mutable MeshList m_allMeshes;
+    // ScreenBounds; with covers, it also tells whether a circle's centre (m_centres) is
+    // inside, and stops projecting as soon as one is.
+    glm::vec4 Project(const eng::Camera& camera, bool* covers) const;
     // Kept across frames, so a frame's look at the circles allocates nothing.
     mutable std::vector<TqTargetHandler*> m_circles;
+    mutable std::vector<glm::vec2> m_centres;
 };
