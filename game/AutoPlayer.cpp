@@ -154,10 +154,11 @@ void AutoPlayer::Observe()
 }
 
 // A full-screen ad covers everything: it is closed once its close button shows; a
-// reward video only once it says the reward was earned.
+// reward video only once it says the reward was earned. The creative is a canvas of its
+// own: the enabled canvases are a short list the interface keeps, no scene walk.
 bool AutoPlayer::HandleAd()
 {
-    for (const eng::Canvas* canvas : eng::FindObjectsOfType<eng::Canvas>()) {
+    for (const eng::Canvas* canvas : eng::Canvas::allCanvases()) {
         const eng::GameObject& creative = canvas->gameObject();
         if (creative.name() != eng::TestAdPresenter::CREATIVE || !creative.activeInHierarchy())
             continue;

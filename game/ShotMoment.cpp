@@ -206,7 +206,8 @@ bool ShotMoment::PageShown()
 bool ShotMoment::AdShown()
 {
     bool shown = false;
-    for (const eng::Canvas* canvas : eng::FindObjectsOfType<eng::Canvas>())
-        shown = shown || canvas->gameObject().name() == eng::TestAdPresenter::CREATIVE;
+    for (const eng::Canvas* canvas : eng::Canvas::allCanvases())
+        shown = shown || (canvas->gameObject().activeInHierarchy() &&
+                          canvas->gameObject().name() == eng::TestAdPresenter::CREATIVE);
     return Held(shown) >= AD_SETTLE - TIME_SLACK;
 }

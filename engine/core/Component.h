@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string>
 
 namespace eng {
@@ -44,10 +45,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnOverlay() {}
+    // The per-frame hooks' defaults do nothing but mark the component, so that the World
+    // leaves it out of that hook's pass from then on (most components have no such hook).
+    virtual void FixedUpdate() { m_emptyHooks |= HOOK_FIXED_UPDATE; }
+    virtual void Update() { m_emptyHooks |= HOOK_UPDATE; }
+    virtual void LateUpdate() { m_emptyHooks |= HOOK_LATE_UPDATE; }
+    virtual void OnOverlay() { m_emptyHooks |= HOOK_OVERLAY; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -76,6 +79,8 @@ private:
     bool m_started = false;
     bool m_enabledCalled = false; // OnEnable ran and OnDisable has not yet
     bool m_dead = false;          // destroyed; memory freed at a safe point
+    enum : uint8_t { HOOK_FIXED_UPDATE = 1, HOOK_UPDATE = 2, HOOK_LATE_UPDATE = 4, HOOK_OVERLAY = 8 };
+    uint8_t m_emptyHooks = 0;     // per-frame hooks found to be the do-nothing defaults
 };
 
 // A component that can be switched on and off; the base of all scripted behaviour.

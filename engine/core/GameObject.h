@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace eng {
@@ -51,14 +53,14 @@ public:
     template <class T> T* GetComponent() const
     {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_dead)
+            if (auto* t = As<T>(c.get()); t && !c->m_dead)
                 return t;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const
     {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_dead)
+            if (auto* t = As<T>(c.get()); t && !c->m_dead)
                 out.push_back(t);
     }
     // Depth first in child order, this object first.
@@ -82,6 +84,16 @@ private:
     friend class Component;
     friend class Transform;
     explicit GameObject(std::string name);
+    // The component as a T, or null. A final class has no subclasses, so one comparison
+    // of the exact type answers; dynamic_cast would walk the class chain (the lookups by
+    // type run every frame in many places).
+    template <class T> static T* As(Component* c)
+    {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     Component* Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy();
 

@@ -372,19 +372,45 @@ void World::RebuildOrder()
             for (GameObject* go : s->m_roots)
                 AppendOrder(*go);
     m_orderDirty = false;
+    m_passesStale = true;
 }
 
-template <class F> void World::Dispatch(F&& f)
+void World::RebuildPasses()
+{
+    m_fixedUpdatePass.clear();
+    m_updatePass.clear();
+    m_lateUpdatePass.clear();
+    m_overlayPass.clear();
+    for (Component* c : m_order) {
+        const uint8_t empty = c->m_emptyHooks;
+        if (!(empty & Component::HOOK_FIXED_UPDATE))
+            m_fixedUpdatePass.push_back(c);
+        if (!(empty & Component::HOOK_UPDATE))
+            m_updatePass.push_back(c);
+        if (!(empty & Component::HOOK_LATE_UPDATE))
+            m_lateUpdatePass.push_back(c);
+        if (!(empty & Component::HOOK_OVERLAY))
+            m_overlayPass.push_back(c);
+    }
+    m_passesStale = false;
+}
+
+template <class F> void World::Dispatch(std::vector<Component*>& pass, uint8_t hook, F&& f)
 {
     if (m_orderDirty)
         RebuildOrder();
+    if (m_passesStale)
+        RebuildPasses();
     // Components added during the pass wait for the next one: the list is a snapshot,
     // and destroyed ones stay in memory (flagged dead) until the end of the frame.
-    const size_t n = m_order.size();
+    const size_t n = pass.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = m_order[i];
-        if (!c->m_dead && c->m_started && c->m_enabled && c->m_gameObject->m_activeInHierarchy)
+        Component* c = pass[i];
+        if (!c->m_dead && c->m_started && c->m_enabled && c->m_gameObject->m_activeInHierarchy) {
             f(*c);
+            if (c->m_emptyHooks & hook)
+                m_passesStale = true; // the default ran: not called in this pass again
+        }
     }
 }
 
@@ -409,10 +435,10 @@ void World::RunStartPass()
     }
 }
 
-void World::FixedUpdate() { Dispatch([](Component& c) { c.FixedUpdate(); }); }
-void World::Update() { Dispatch([](Component& c) { c.Update(); }); }
-void World::LateUpdate() { Dispatch([](Component& c) { c.LateUpdate(); }); }
-void World::Overlay() { Dispatch([](Component& c) { c.OnOverlay(); }); }
+void World::FixedUpdate() { Dispatch(m_fixedUpdatePass, Component::HOOK_FIXED_UPDATE, [](Component& c) { c.FixedUpdate(); }); }
+void World::Update() { Dispatch(m_updatePass, Component::HOOK_UPDATE, [](Component& c) { c.Update(); }); }
+void World::LateUpdate() { Dispatch(m_lateUpdatePass, Component::HOOK_LATE_UPDATE, [](Component& c) { c.LateUpdate(); }); }
+void World::Overlay() { Dispatch(m_overlayPass, Component::HOOK_OVERLAY, [](Component& c) { c.OnOverlay(); }); }
 
 void World::ApplicationPause(bool paused)
 {
@@ -474,6 +500,8 @@ void World::Reset()
     m_activeScene = CreateScene("Untitled");
     m_activeScene->m_live = true;
     m_order.clear();
+    for (auto* pass : {&m_fixedUpdatePass, &m_updatePass, &m_lateUpdatePass, &m_overlayPass})
+        pass->clear();
     MarkOrderDirty();
 }
 

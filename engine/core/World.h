@@ -100,7 +100,8 @@ public:
 
 private:
     World();
-    template <class F> void Dispatch(F&& f);
+    template <class F> void Dispatch(std::vector<Component*>& pass, uint8_t hook, F&& f);
+    void RebuildPasses();
     void RebuildOrder();
     void AppendOrder(GameObject& go);
     void DestroyObjectTree(GameObject& go);
@@ -119,6 +120,10 @@ private:
 
     std::vector<Component*> m_order;
     bool m_orderDirty = true;
+    // m_order without the components whose hook of that pass is the empty default;
+    // rebuilt (buffers kept) after m_order, or once a pass met a new empty one.
+    std::vector<Component*> m_fixedUpdatePass, m_updatePass, m_lateUpdatePass, m_overlayPass;
+    bool m_passesStale = true;
     uint64_t m_structureVersion = 1;
     std::vector<Handle> m_pendingStart;
     std::vector<Handle> m_starting; // a spare buffer for RunStartPass

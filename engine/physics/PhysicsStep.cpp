@@ -311,6 +311,13 @@ void PhysicsWorld::CollectManifolds()
             const PairKind kind = Classify(ColliderFilter(c0), ColliderFilter(c1));
             if (kind == PairKind::None)
                 continue;
+            // A pair that already touched needs no point (AddPoint would drop it): the
+            // usual case for parts of a compound body resting on something.
+            if (const uint64_t key = PairKey(c0, c1); std::binary_search(m_active.begin(), m_active.end(), key)) {
+                if (m_touched.empty() || m_touched.back() != key)
+                    m_touched.push_back(key);
+                continue;
+            }
             const float limit = kind == PairKind::Trigger ? 0.0f : ENTER_DISTANCE;
             const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             const btVector3 rel = EventVelocityAt(c1, point) - EventVelocityAt(c0, point);

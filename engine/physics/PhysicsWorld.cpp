@@ -193,7 +193,13 @@ void PhysicsWorld::Stop(bool unregister)
 
 PhysicsWorld::PhysicsWorld()
 {
-    m_config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized for a level (tens of touching pairs), not Bullet's 4096 of each: a world
+    // is made for every scene and its pools are cleared when made. Past the pools Bullet
+    // takes memory from the heap; nothing else changes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = POOL_SIZE;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = POOL_SIZE;
+    m_config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     // Several contact points per pair at once: flat-on-flat stacks (a cap on a bottle)
     // rest instead of rocking on a single point.
     m_config->setConvexConvexMultipointIterations(3, 3);

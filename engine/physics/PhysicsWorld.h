@@ -55,6 +55,7 @@ public:
     static constexpr int MAX_SUBSTEPS = 8;
     static constexpr float MAX_SWEEP_DISTANCE = 1.5f;  // a longer jump in one step is a teleport
     static constexpr float ENTER_DISTANCE = 0.005f;    // solid contacts count from this gap on
+    static constexpr int POOL_SIZE = 512;              // contact manifolds and pair algorithms pooled
 
     // The running world, or nullptr.
     static PhysicsWorld* Get();

@@ -372,11 +372,14 @@ void TestAdNetwork::Advance(float seconds)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_now += std::max(0.0f, seconds);
-        if (m_options.threaded) {
+        if (m_options.threaded && JobDue()) {
+            // The server is woken only when something is due: a frame with nothing to
+            // raise costs no crossing of threads, and the events still land on the
+            // same frames.
             const uint64_t tick = ++m_tick;
             m_wake.notify_one();
             m_done.wait(lock, [&] { return m_tickDone >= tick; });
-        } else {
+        } else if (!m_options.threaded) {
             RunDueJobs(lock);
         }
     }
@@ -396,9 +399,11 @@ void TestAdNetwork::ServerLoop()
     }
 }
 
+bool TestAdNetwork::JobDue() const { return !m_jobs.empty() && m_jobs.begin()->first.first <= m_now; }
+
 void TestAdNetwork::RunDueJobs(std::unique_lock<std::mutex>& lock)
 {
-    while (!m_jobs.empty() && m_jobs.begin()->first.first <= m_now) {
+    while (JobDue()) {
         std::function<void()> job = std::move(m_jobs.begin()->second);
         m_jobs.erase(m_jobs.begin());
         lock.unlock();

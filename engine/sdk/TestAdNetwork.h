@@ -6,9 +6,9 @@
 //
 // Its "server" runs on a thread of its own where threads exist: every event (loaded,
 // failed, opened, closed, reward earned, app state) is raised there, as a real SDK's.
-// Time is the network's own: the frames' unscaled time, handed over at the start of
-// every frame (an EngineSystem), and the frame waits until the server has raised every
-// event that was due by then. So the events cross threads, yet a headless run stays
+// Time is the network's own: the frames' unscaled time, added at the start of every
+// frame (an EngineSystem); when a job is due by then the frame wakes the server and waits
+// until it has raised every such event (frames with nothing due never cross threads). So the events cross threads, yet a headless run stays
 // the same frame for frame. Without threads (a browser build without them) the same
 // events are raised at that point on the main thread.
 #include "engine/core/Engine.h"
@@ -83,6 +83,7 @@ public:
 
 private:
     void ServerLoop();
+    bool JobDue() const; // under m_mutex
     void RunDueJobs(std::unique_lock<std::mutex>& lock);
     void DrainMainThread();
 

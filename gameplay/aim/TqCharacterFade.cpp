@@ -3,33 +3,64 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/aim/TqTargetHandler.h"
 #include "gameplay/aim/TqTargetMov.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 ENG_REGISTER_COMPONENT(TqCharacterFade)
 
-glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const
+const std::vector<eng::MeshRenderer*>& TqCharacterFade::Meshes(MeshList& list, bool includeInactive) const
+{
+    const uint64_t version = eng::World::Get().structureVersion();
+    if (list.version != version) {
+        list.version = version;
+        list.meshes.clear();
+        gameObject().GetComponentsInChildren(list.meshes, includeInactive);
+    }
+    return list.meshes;
+}
+
+glm::vec4 TqCharacterFade::ScreenBounds(const eng::Camera& camera) const { return Project(camera, nullptr); }
+
+glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) const
 {
     glm::vec4 r(1e9f, 1e9f, -1e9f, -1e9f);
+    // The rectangle only grows, mesh by mesh: a circle's centre inside part of it is
+    // inside all of it, and the rest need not be projected.
+    const auto inside = [&r](const glm::vec2& p) { return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w; };
+    if (covers)
+        *covers = false;
+    // Camera::WorldToScreenPoint's arithmetic, with the camera's matrices taken once for
+    // all the corners rather than once a corner.
+    const glm::mat4 view = camera.worldToCameraMatrix();
+    const glm::mat4 projection = camera.projectionMatrix();
+    const glm::vec4 px = camera.pixelRect();
     // Meshes only: trails and effects under the character are no part of its body.
-    m_meshes.clear();
-    gameObject().GetComponentsInChildren(m_meshes);
-    for (const eng::MeshRenderer* mesh : m_meshes) {
+    for (const eng::MeshRenderer* mesh : Meshes(m_shownMeshes, false)) {
         if (!mesh->enabled() || !mesh->drawMesh())
             continue;
         const eng::Bounds b = mesh->bounds();
         const glm::vec3 lo = b.min(), hi = b.max();
         for (int i = 0; i < 8; ++i) {
             const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-            const glm::vec3 s = camera.WorldToScreenPoint(corner);
-            if (s.z <= 0.0f)
+            const glm::vec4 v = view * glm::vec4(corner, 1.0f);
+            if (v.z <= 0.0f)
                 continue; // behind the camera
+            const glm::vec4 clip = projection * v;
+            const float w = std::fabs(clip.w) < 1e-12f ? (clip.w < 0.0f ? -1e-12f : 1e-12f) : clip.w;
+            const glm::vec2 viewport = (glm::vec2(clip) / w + 1.0f) * 0.5f;
+            const glm::vec2 s(px.x + viewport.x * px.z, px.y + viewport.y * px.w);
             r = glm::vec4(std::min(r.x, s.x), std::min(r.y, s.y), std::max(r.z, s.x), std::max(r.w, s.y));
+        }
+        if (covers && std::any_of(m_centres.begin(), m_centres.end(), inside)) {
+            *covers = true;
+            return r;
         }
     }
     return r;
@@ -44,11 +75,12 @@ bool TqCharacterFade::CoversATarget() const
     aim->GetActiveTargets(m_circles);
     if (m_circles.empty())
         return false;
-    const glm::vec4 r = ScreenBounds(*camera);
-    return std::any_of(m_circles.begin(), m_circles.end(), [&r](const TqTargetHandler* c) {
-        const glm::vec3 p = c->transform().position();
-        return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w;
-    });
+    m_centres.clear();
+    for (const TqTargetHandler* c : m_circles)
+        m_centres.emplace_back(c->transform().position());
+    bool covers = false;
+    Project(*camera, &covers);
+    return covers;
 }
 
 void TqCharacterFade::LateUpdate()
@@ -88,9 +120,7 @@ void TqCharacterFade::Apply(float alpha)
     if (!faded && m_applied >= 1.0f)
         return; // nothing of ours is on the meshes
     m_applied = alpha;
-    m_meshes.clear();
-    gameObject().GetComponentsInChildren(m_meshes, true);
-    for (eng::MeshRenderer* mesh : m_meshes) {
+    for (eng::MeshRenderer* mesh : Meshes(m_allMeshes, true)) {
         // A new list of slots is built only when one changes (while a fade runs, the
         // copies on the meshes stay and only their colours move), and a mesh of one
         // slot has it replaced in place.

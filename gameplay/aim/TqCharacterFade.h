@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -50,8 +51,20 @@ private:
     // Faded copy per original material, and the way back.
     std::unordered_map<const eng::Material*, eng::MaterialPtr> m_copies;
     std::unordered_map<const eng::Material*, eng::MaterialPtr> m_originals;
-    // Scratch lists kept across frames, so a frame's look at the meshes and the circles
-    // allocates nothing.
-    mutable std::vector<eng::MeshRenderer*> m_meshes;
+    // The meshes under the character (shown ones, and all of them), looked up again only
+    // when the hierarchy changed (World::structureVersion): skins and effects come and go
+    // rarely, frames come every frame.
+    struct MeshList {
+        uint64_t version = 0;
+        std::vector<eng::MeshRenderer*> meshes;
+    };
+    const std::vector<eng::MeshRenderer*>& Meshes(MeshList& list, bool includeInactive) const;
+    mutable MeshList m_shownMeshes;
+    mutable MeshList m_allMeshes;
+    // ScreenBounds; with covers, it also tells whether a circle's centre (m_centres) is
+    // inside, and stops projecting as soon as one is.
+    glm::vec4 Project(const eng::Camera& camera, bool* covers) const;
+    // Kept across frames, so a frame's look at the circles allocates nothing.
     mutable std::vector<TqTargetHandler*> m_circles;
+    mutable std::vector<glm::vec2> m_centres;
 };

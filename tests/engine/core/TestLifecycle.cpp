@@ -140,6 +140,42 @@ TEST_F(EngineTest, UpdatesFollowHierarchyOrder)
     EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "A1.Update"));
 }
 
+// Has Update only, through a base that has no hooks of its own.
+class QuietBase : public Behaviour {};
+class OnlyUpdate : public QuietBase {
+public:
+    void Update() override { Calls().push_back(gameObject().name() + ".Update"); }
+};
+
+// The passes leave out what has only the empty default of a hook, and what is left keeps
+// the hierarchy order through moves and new objects.
+TEST_F(EngineTest, PassesSkipEmptyHooksAndKeepHierarchyOrder)
+{
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject* c = GameObject::Create("C");
+    a->AddComponent<Recorder>();
+    b->AddComponent<OnlyUpdate>();
+    c->AddComponent<Recorder>();
+    for (int i = 0; i < 3; ++i)
+        Engine::Frame(0.02f);
+    Take();
+    World::Get().Update();
+    World::Get().LateUpdate();
+    EXPECT_THAT(Take(), ElementsAre("A.Update", "B.Update", "C.Update", "A.LateUpdate", "C.LateUpdate"));
+
+    b->transform().SetSiblingIndex(0);
+    GameObject* d = GameObject::Create("D");
+    d->AddComponent<OnlyUpdate>();
+    d->AddComponent<Recorder>();
+    Engine::Frame(0.02f);
+    Take();
+    World::Get().Update();
+    World::Get().LateUpdate();
+    EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "C.Update", "D.Update", "D.Update", "A.LateUpdate",
+                                    "C.LateUpdate", "D.LateUpdate"));
+}
+
 TEST_F(EngineTest, LookupsWalkChildrenDepthFirstAndHonourInactive)
 {
     GameObject* root = GameObject::Create("Root");
