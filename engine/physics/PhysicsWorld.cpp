@@ -193,7 +193,12 @@ void PhysicsWorld::Stop(bool unregister)
 
 PhysicsWorld::PhysicsWorld()
 {
-    m_config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4096 contact manifolds and pair algorithms, 4 MB written up
+    // front) are far above what a level holds at once; past the pool it takes the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    m_config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     // Several contact points per pair at once: flat-on-flat stacks (a cap on a bottle)
     // rest instead of rocking on a single point.
     m_config->setConvexConvexMultipointIterations(3, 3);
