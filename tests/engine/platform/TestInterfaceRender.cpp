@@ -82,7 +82,7 @@ protected:
             FontMetrics::SetCurrent(&m_font);
         GLInterfaceRenderer::Sources sources;
         sources.sprites = &m_sprites;
-        sources.spriteImage = [this] { return UITextureImage{8, 4, &m_sprites.pixels, 1}; };
+        sources.spriteImage = [this](int, int) { return UITextureImage{8, 4, &m_sprites.pixels, 1}; };
         sources.font = m_fontLoaded ? &m_font : nullptr;
         m_ui->SetSources(std::move(sources));
         m_ui->Install(*m_gl);
