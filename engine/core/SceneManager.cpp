@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace eng {
 namespace {
 struct State {
@@ -40,6 +44,10 @@ struct SceneLoadSteps {
             return true;
         }
         case 1: {
+            // Templates of scenes gone that this one did not use (another map's levels)
+            // make room for it.
+            if (op.m_mode == LoadSceneMode::Single)
+                ReleaseUnusedTemplates(op.m_name);
             Scene* scene = World::Get().CreateScene(op.m_name);
             const std::string path = Resources::AssetDir() + "/scenes/" + op.m_name + ".json";
             LoadResult r = ObjectFile::LoadSceneText(op.m_text, path, *scene);
@@ -75,6 +83,9 @@ struct SceneLoadSteps {
             for (Scene* s : std::vector<Scene*>(world.loadedScenes()))
                 if (s != scene && s != world.persistentScene() && s->isLoaded())
                     world.UnloadScene(s);
+#ifdef __GLIBC__
+            malloc_trim(0); // the old scenes' pages go back to the system
+#endif
         }
         if (op.m_mode == LoadSceneMode::Single || !world.activeScene())
             world.SetActiveScene(scene);

@@ -102,12 +102,16 @@ std::unique_ptr<GLInterfaceRenderer> GLInterfaceRenderer::CreateForGame(GLRender
     static SpriteAtlasSource source(atlas);
     Sources sources;
     sources.sprites = &source;
-    sources.spriteImage = [&atlas, assetsRoot] {
-        if (atlas.pixels().empty() && !atlas.pixelsReleased() && atlas.width() > 0)
-            atlas.Build(assetsRoot, true); // errors were logged by the first build
+    sources.spriteImage = [&atlas, assetsRoot](int width, int height) {
+        // Drawn at the scale the surface shows the canvas at (half size at 540x960: a
+        // quarter of the texture), again when a resize changes it.
+        const float scale = SpriteAtlas::ScaleFor(width, height);
+        const bool unmade = atlas.pixels().empty() && !atlas.pixelsReleased();
+        if (atlas.width() > 0 && (unmade || atlas.pixelScale() != scale))
+            atlas.Build(assetsRoot, true, scale); // errors were logged by the first build
         return UITextureImage{atlas.width(), atlas.height(), &atlas.pixels(), atlas.version()};
     };
-    sources.spritesUploaded = [&atlas] { atlas.ReleasePixels(); }; // 16 MB less to keep
+    sources.spritesUploaded = [&atlas] { atlas.ReleasePixels(); }; // 3.5 MB less to keep at 540x960
     sources.font = font.loaded() ? &font : nullptr;
     r->SetSources(std::move(sources));
     r->Install(backend);
@@ -246,7 +250,11 @@ void GLInterfaceRenderer::RenderFrame(int width, int height)
         m_stats.buildMs = ms;
         return;
     }
-    const UITextureImage image = m_sources.spriteImage ? m_sources.spriteImage() : UITextureImage{};
+    const UITextureImage image = m_sources.spriteImage ? m_sources.spriteImage(width, height) : UITextureImage{};
+    if (image.version != m_listSpriteVersion) { // redrawn at another scale: its places moved
+        m_list.Build(*m_sources.sprites, m_sources.font, width, height);
+        m_listSpriteVersion = image.version;
+    }
     Draw(m_list, image, m_sources.font, width, height);
     m_stats.buildMs = ms;
 }

@@ -44,7 +44,9 @@ public:
     // What the interface is drawn from.
     struct Sources {
         const UISpriteSource* sprites = nullptr;
-        std::function<UITextureImage()> spriteImage; // the sprite texture as it stands
+        // The sprite texture as it stands, for a surface of that size (the source may
+        // redraw it at the scale the surface needs).
+        std::function<UITextureImage(int width, int height)> spriteImage;
         std::function<void()> spritesUploaded;       // the texture holds them now (optional)
         FontAtlas* font = nullptr;                   // nullptr: no text
     };
@@ -96,6 +98,7 @@ private:
     int m_spriteWidth = 0, m_spriteHeight = 0;
     int m_fontWidth = 0, m_fontHeight = 0;
     const void* m_spriteSource = nullptr; // the pixels the sprite texture came from
+    uint32_t m_listSpriteVersion = 0;     // the sprite image the last list was built against
     const void* m_fontSource = nullptr;
     uint32_t m_generation = 0;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -28,7 +29,8 @@ constexpr int WHITE_SIDE = 4;
 struct Item {
     std::string name;
     std::vector<std::string> aliases;
-    glm::ivec2 size{0};
+    glm::ivec2 size{0};   // in catalog pixels, as drawn
+    glm::ivec2 pixels{0}; // in the page, at the atlas's scale
     glm::vec4 border{0.0f};
     const SpriteDesc* sprite = nullptr; // drawn from shapes
     std::string iconPath;               // loaded from a PNG
@@ -53,25 +55,26 @@ std::vector<fs::path> FilesIn(const fs::path& dir, const char* extension)
 }
 
 // Packs every item into the smallest page of the list that holds them all; with none up
-// to MAX_SIZE, packs what fits into the largest. 2048x1536 is on the list: the game's
-// art fits it, and a software renderer keeps a quarter less texture than at 2048x2048.
+// to MAX_SIZE, packs what fits into the largest. 2048x1536 and 1024x896 are on the list:
+// the game's art fits them at full and at half scale, and a software renderer keeps a
+// quarter less texture than at the next square.
 glm::ivec2 Pack(std::vector<Item>& items)
 {
-    static const glm::ivec2 pages[] = {{128, 128}, {256, 256}, {512, 256}, {512, 512}, {1024, 512},
+    static const glm::ivec2 pages[] = {{128, 128}, {256, 256}, {512, 256}, {512, 512}, {1024, 512}, {1024, 768}, {1024, 896},
                                        {1024, 1024}, {2048, 1024}, {2048, 1536}, {2048, 2048}};
     std::vector<stbrp_rect> rects(items.size());
     std::vector<stbrp_node> nodes(SpriteAtlas::MAX_SIZE);
     long area = 0;
     for (const Item& item : items)
-        area += static_cast<long>(item.size.x + 2 * SpriteAtlas::PADDING) * (item.size.y + 2 * SpriteAtlas::PADDING);
+        area += static_cast<long>(item.pixels.x + 2 * SpriteAtlas::PADDING) * (item.pixels.y + 2 * SpriteAtlas::PADDING);
     for (const glm::ivec2 page : pages) {
         if (static_cast<long>(page.x) * page.y < area && page != pages[std::size(pages) - 1])
             continue;
         for (size_t i = 0; i < items.size(); ++i) {
             rects[i] = stbrp_rect{};
             rects[i].id = static_cast<int>(i);
-            rects[i].w = items[i].size.x + 2 * SpriteAtlas::PADDING;
-            rects[i].h = items[i].size.y + 2 * SpriteAtlas::PADDING;
+            rects[i].w = items[i].pixels.x + 2 * SpriteAtlas::PADDING;
+            rects[i].h = items[i].pixels.y + 2 * SpriteAtlas::PADDING;
         }
         stbrp_context ctx;
         stbrp_init_target(&ctx, page.x, page.y, nodes.data(), static_cast<int>(nodes.size()));
@@ -97,6 +100,61 @@ void Blit(std::vector<uint8_t>& page, int pageWidth, const stbrp_rect& r, glm::i
             const size_t to = (static_cast<size_t>(r.y + pad + y) * static_cast<size_t>(pageWidth) + static_cast<size_t>(r.x + pad + x)) * 4;
             const size_t from = (static_cast<size_t>(sy) * static_cast<size_t>(size.x) + static_cast<size_t>(sx)) * 4;
             std::memcpy(&page[to], &src[from], 4);
+        }
+    }
+}
+
+// Resamples a premultiplied RGBA picture to a smaller size, each output pixel the
+// average of the source area it covers (partly covered pixels by their share): a box
+// filter, as a mipmap level is, for any ratio.
+void Downscale(const std::vector<uint8_t>& src, glm::ivec2 from, glm::ivec2 to, std::vector<float>& rows,
+               std::vector<uint8_t>& out)
+{
+    // Weights of the source pixels for each output pixel along one axis.
+    struct Tap {
+        int first = 0;
+        std::vector<float> weights;
+    };
+    auto taps = [](int n, int m) {
+        std::vector<Tap> result(static_cast<size_t>(m));
+        const double step = static_cast<double>(n) / m;
+        for (int i = 0; i < m; ++i) {
+            const double a = i * step;
+            const double b = (i + 1) * step;
+            Tap& t = result[static_cast<size_t>(i)];
+            t.first = static_cast<int>(a);
+            for (int k = t.first; k < n && k < b; ++k)
+                t.weights.push_back(static_cast<float>((std::min<double>(k + 1, b) - std::max<double>(k, a)) / step));
+        }
+        return result;
+    };
+    const std::vector<Tap> tx = taps(from.x, to.x);
+    const std::vector<Tap> ty = taps(from.y, to.y);
+    // Columns first: to.x x from.y rows of floats.
+    rows.assign(static_cast<size_t>(to.x) * static_cast<size_t>(from.y) * 4, 0.0f);
+    for (int y = 0; y < from.y; ++y)
+        for (int x = 0; x < to.x; ++x) {
+            const Tap& t = tx[static_cast<size_t>(x)];
+            float* dst = &rows[(static_cast<size_t>(y) * static_cast<size_t>(to.x) + static_cast<size_t>(x)) * 4];
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                const uint8_t* p = &src[(static_cast<size_t>(y) * static_cast<size_t>(from.x) + static_cast<size_t>(t.first) + k) * 4];
+                for (int c = 0; c < 4; ++c)
+                    dst[c] += static_cast<float>(p[c]) * t.weights[k];
+            }
+        }
+    out.assign(static_cast<size_t>(to.x) * static_cast<size_t>(to.y) * 4, 0);
+    for (int y = 0; y < to.y; ++y) {
+        const Tap& t = ty[static_cast<size_t>(y)];
+        for (int x = 0; x < to.x; ++x) {
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                const float* p = &rows[((static_cast<size_t>(t.first) + k) * static_cast<size_t>(to.x) + static_cast<size_t>(x)) * 4];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += p[c] * t.weights[k];
+            }
+            uint8_t* dst = &out[(static_cast<size_t>(y) * static_cast<size_t>(to.x) + static_cast<size_t>(x)) * 4];
+            for (int c = 0; c < 4; ++c)
+                dst[c] = static_cast<uint8_t>(std::clamp(sum[c] + 0.5f, 0.0f, 255.0f));
         }
     }
 }
@@ -149,6 +207,8 @@ std::vector<std::string> DrawItems(const std::vector<const Item*>& items, std::v
     std::atomic<size_t> next{0};
     auto work = [&] {
         std::vector<uint8_t> buffer;
+        std::vector<uint8_t> scaled;
+        std::vector<float> rows;
         for (size_t i = next++; i < items.size(); i = next++) {
             const Item& item = *items[i];
             if (item.white) {
@@ -159,7 +219,11 @@ std::vector<std::string> DrawItems(const std::vector<const Item*>& items, std::v
                 errors[i] = item.label + ": not a readable PNG";
                 buffer.assign(static_cast<size_t>(item.size.x) * static_cast<size_t>(item.size.y) * 4, 0);
             }
-            Blit(page, pageWidth, item.rect, item.size, buffer.data());
+            if (item.pixels != item.size) {
+                Downscale(buffer, item.size, item.pixels, rows, scaled);
+                buffer.swap(scaled);
+            }
+            Blit(page, pageWidth, item.rect, item.pixels, buffer.data());
         }
     };
     const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1u);
@@ -180,8 +244,16 @@ std::vector<std::string> DrawItems(const std::vector<const Item*>& items, std::v
 
 } // namespace
 
-bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
+float SpriteAtlas::ScaleFor(int width, int height)
 {
+    const float ratio = std::max(static_cast<float>(width) / REFERENCE_WIDTH, static_cast<float>(height) / REFERENCE_HEIGHT);
+    return std::clamp(std::ceil(ratio * 8.0f - 1e-4f) / 8.0f, 0.25f, 1.0f);
+}
+
+bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels, float pixelScale)
+{
+    if (!(pixelScale > 0.0f) || pixelScale > 1.0f)
+        pixelScale = 1.0f;
     bool ok = true;
     auto fail = [&ok](const std::string& line) {
         Log::Error(line);
@@ -261,6 +333,9 @@ bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
         items.push_back(std::move(item));
     }
 
+    for (Item& item : items)
+        item.pixels = item.white ? item.size
+                                 : glm::max(glm::ivec2(glm::round(glm::vec2(item.size) * pixelScale)), glm::ivec2(1));
     const glm::ivec2 page = Pack(items);
 
     for (const std::string& name : m_catalogNames)
@@ -269,6 +344,7 @@ bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
     m_regions.clear();
     m_width = page.x;
     m_height = page.y;
+    m_pixelScale = pixelScale;
     m_pixels.clear();
     m_pixelsReleased = false;
     if (withPixels)
@@ -287,7 +363,7 @@ bool SpriteAtlas::Build(const std::string& assetsRoot, bool withPixels)
         const glm::vec2 pageSize(static_cast<float>(m_width), static_cast<float>(m_height));
         const glm::vec2 corner(static_cast<float>(item.rect.x + PADDING), static_cast<float>(item.rect.y + PADDING));
         region.uvMin = corner / pageSize;
-        region.uvMax = (corner + glm::vec2(item.size)) / pageSize;
+        region.uvMax = (corner + glm::vec2(item.pixels)) / pageSize;
         region.size = item.size;
         region.border = item.border;
         if (item.white) {

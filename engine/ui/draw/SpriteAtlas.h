@@ -28,10 +28,17 @@ struct AtlasRegion {
 class SpriteAtlas {
 public:
     // Builds the atlas from assetsRoot ("Sprites" and "Icons" below it). With
-    // withPixels false only the catalog and the regions are made. Errors (a broken
+    // withPixels false only the catalog and the regions are made. pixelScale (0..1] is
+    // the texture's pixels per catalog pixel: a screen that shows the 1080x1920 canvas
+    // at half size needs a quarter of the texture. The art is drawn at full size and
+    // area-averaged down, so it looks as a mipmap of the full-size atlas would. Sizes,
+    // borders and the catalog are in catalog pixels whatever the scale. Errors (a broken
     // sprite file, an unreadable icon) are logged naming the file and the sprite; the
     // other sprites are still built. Returns false when anything failed.
-    bool Build(const std::string& assetsRoot, bool withPixels);
+    bool Build(const std::string& assetsRoot, bool withPixels, float pixelScale = 1.0f);
+    // The pixel scale a surface of width x height needs: the larger of its ratios to
+    // the 1080x1920 canvas, rounded up to an eighth, within [1/4, 1].
+    static float ScaleFor(int width, int height);
 
     // The region of a sprite, or nullptr. A name "base#l,b,r,t" (a run-time border
     // given by UIScalable) finds the region of "base".
@@ -39,6 +46,7 @@ public:
     // A small fully opaque white area, for untextured quads.
     const AtlasRegion& White() const { return m_white; }
 
+    float pixelScale() const { return m_pixelScale; }
     int width() const { return m_width; }
     int height() const { return m_height; }
     // Rows bottom-up (GL order), 4 bytes a pixel, premultiplied alpha. Empty when built
@@ -64,6 +72,9 @@ public:
     // Padding around each sprite, filled by repeating its edge pixels.
     static constexpr int PADDING = 2;
     static constexpr int MAX_SIZE = 2048;
+    // The canvas the art is drawn for.
+    static constexpr int REFERENCE_WIDTH = 1080;
+    static constexpr int REFERENCE_HEIGHT = 1920;
 
 private:
     // Looks names up as string views: finding a sprite each frame allocates nothing.
@@ -74,6 +85,7 @@ private:
 
     int m_width = 0;
     int m_height = 0;
+    float m_pixelScale = 1.0f;
     std::vector<uint8_t> m_pixels;
     std::unordered_map<std::string, AtlasRegion, NameHash, std::equal_to<>> m_regions;
     AtlasRegion m_white;

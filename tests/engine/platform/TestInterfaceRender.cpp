@@ -82,7 +82,7 @@ protected:
             FontMetrics::SetCurrent(&m_font);
         GLInterfaceRenderer::Sources sources;
         sources.sprites = &m_sprites;
-        sources.spriteImage = [this] { return UITextureImage{8, 4, &m_sprites.pixels, 1}; };
+        sources.spriteImage = [this](int, int) { return UITextureImage{8, 4, &m_sprites.pixels, 1}; };
         sources.font = m_fontLoaded ? &m_font : nullptr;
         m_ui->SetSources(std::move(sources));
         m_ui->Install(*m_gl);
@@ -164,6 +164,37 @@ TEST_F(InterfaceRenderTest, ImagesCoverTheirRectanglesInOneDrawCall)
     }
     EXPECT_EQ(m_ui->stats().drawCalls, 1);
     EXPECT_EQ(m_ui->stats().triangles, 6);
+}
+
+// A sprite source that redraws its texture with the sprites in other places (an atlas
+// drawn again at another scale after a resize) is drawn from the new places on the frame
+// it changes, not one frame later from the old ones.
+TEST_F(InterfaceRenderTest, SpritesRedrawnElsewhereAreDrawnFromTheirNewPlaces)
+{
+    uint32_t version = 1;
+    bool redraw = false;
+    GLInterfaceRenderer::Sources sources;
+    sources.sprites = &m_sprites;
+    sources.spriteImage = [&](int, int) {
+        if (redraw) { // the halves swap places, and the regions with them
+            redraw = false;
+            for (size_t i = 0; i < m_sprites.pixels.size(); i += 4)
+                std::swap(m_sprites.pixels[i], m_sprites.pixels[i + 1]);
+            std::swap(m_sprites.regions["red"], m_sprites.regions["green"]);
+            ++version;
+        }
+        return UITextureImage{8, 4, &m_sprites.pixels, version};
+    };
+    m_ui->SetSources(std::move(sources));
+    Canvas* canvas = MakeCanvas("Canvas");
+    Make<Image>("Red", canvas->transform(), {100, 200}, {120, 80})->SetSprite("red");
+    Frame();
+    EXPECT_NEAR(Pixel(160, 240).r, 255, 3);
+    redraw = true;
+    Frame();
+    const Rgb c = Pixel(160, 240);
+    EXPECT_NEAR(c.r, 255, 3) << c;
+    EXPECT_NEAR(c.g, 0, 3) << c;
 }
 
 TEST_F(InterfaceRenderTest, TextInksInsideItsLabelOnly)

@@ -209,6 +209,55 @@ TEST_F(SpriteAtlasTest, PixelsMatchHeadlessLayout)
     EXPECT_GT(drawn.version(), 0u);
 }
 
+// Drawn for a screen that shows the canvas at half size, the atlas holds a quarter of
+// the pixels, the catalog is unchanged, and each sprite is the area average of its
+// full-size picture (what the mipmap of the full-size atlas showed at that size).
+TEST_F(SpriteAtlasTest, ScaledAtlasAveragesTheFullSizeArt)
+{
+    SpriteAtlas full;
+    ASSERT_TRUE(full.Build(Resources::AssetDir(), true));
+    const SpriteInfo panel = *SpriteCatalog::Find("ui/panel_rounded");
+    SpriteAtlas half;
+    ASSERT_TRUE(half.Build(Resources::AssetDir(), true, 0.5f));
+    EXPECT_EQ(half.pixelScale(), 0.5f);
+    EXPECT_LE(static_cast<long>(half.width()) * half.height(), static_cast<long>(full.width()) * full.height() * 3 / 10);
+    EXPECT_EQ(half.Names(), full.Names());
+    EXPECT_EQ(SpriteCatalog::Find("ui/panel_rounded")->size, panel.size);
+    EXPECT_EQ(SpriteCatalog::Find("ui/panel_rounded")->border, panel.border);
+
+    for (const char* name : {"ui/circle", "ui/button_rounded", "ui/diamond", "ui/panel_rounded", "icon_char_1"}) {
+        const AtlasRegion* a = full.Find(name);
+        const AtlasRegion* b = half.Find(name);
+        ASSERT_TRUE(a && b) << name;
+        EXPECT_EQ(b->size, a->size) << name;
+        const glm::ivec2 fa = TexelOf(full, a->uvMin);
+        const glm::ivec2 hb = TexelOf(half, b->uvMin);
+        const glm::ivec2 extent = TexelOf(half, b->uvMax) - hb;
+        EXPECT_EQ(extent, (a->size + 1) / 2) << name;
+        int worst = 0;
+        for (int y = 0; y < a->size.y / 2; ++y)
+            for (int x = 0; x < a->size.x / 2; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int k = 0; k < 4; ++k)
+                        sum += PixelAt(full, fa.x + 2 * x + k % 2, fa.y + 2 * y + k / 2)[c];
+                    worst = std::max(worst, std::abs(PixelAt(half, hb.x + x, hb.y + y)[c] - (sum + 2) / 4));
+                }
+        EXPECT_LE(worst, 1) << name;
+    }
+}
+
+TEST(SpriteAtlasScale, FollowsTheSurfaceInEighths)
+{
+    struct Case {
+        int width, height;
+        float scale;
+    } cases[] = {{540, 960, 0.5f}, {1080, 1920, 1.0f}, {720, 1280, 0.75f}, {1440, 2560, 1.0f},
+                 {200, 300, 0.25f}, {600, 960, 0.625f}, {0, 0, 0.25f}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SpriteAtlas::ScaleFor(c.width, c.height), c.scale) << c.width << "x" << c.height;
+}
+
 TEST_F(SpriteAtlasTest, RunTimeBorderNamesFindTheirBase)
 {
     TempAssets assets("border");
