@@ -18,6 +18,14 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels,
 {
     // A trailing partial frame would read past the end in a stereo upload.
     m_samples.resize(m_samples.size() - m_samples.size() % static_cast<size_t>(m_channels));
+    m_frames = m_samples.size() / static_cast<size_t>(m_channels);
+}
+
+AudioClipPtr AudioClip::Silent(std::string name, size_t frames, int frequency)
+{
+    auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<float>(), 1, frequency);
+    clip->m_frames = frames;
+    return clip;
 }
 
 std::vector<int16_t> AudioClip::ToPcm16() const

@@ -14,13 +14,16 @@ public:
 
     // samples are interleaved frames of `channels` (1 or 2) floats in [-1, 1].
     AudioClip(std::string name, std::vector<float> samples, int channels = 1, int frequency = FREQUENCY);
+    // A clip of `frames` mono frames and no samples, for a back end that plays nothing
+    // anyone hears: it lasts as long as the sound, without the cost of making it.
+    static std::shared_ptr<const AudioClip> Silent(std::string name, size_t frames, int frequency = FREQUENCY);
 
     const std::string& name() const { return m_name; }
     int channels() const { return m_channels; }
     int frequency() const { return m_frequency; }
-    size_t frames() const { return m_samples.size() / static_cast<size_t>(m_channels); }
+    size_t frames() const { return m_frames; }
     float length() const { return static_cast<float>(frames()) / static_cast<float>(m_frequency); }
-    const std::vector<float>& samples() const { return m_samples; }
+    const std::vector<float>& samples() const { return m_samples; } // empty for a Silent clip
     // Unique for the whole run, never reused (a freed clip's address may be).
     uint64_t serial() const { return m_serial; }
 
@@ -33,6 +36,7 @@ public:
 private:
     std::string m_name;
     std::vector<float> m_samples;
+    size_t m_frames = 0;
     int m_channels = 1;
     int m_frequency = FREQUENCY;
     uint64_t m_serial = 0;

@@ -84,7 +84,8 @@ bool AudioSystem::Init(bool headless, std::string_view deviceName)
         }
     }
     S().initialised = true;
-    // A silent back end plays nothing that anyone hears: its sounds are made when played.
+    // A silent back end plays nothing that anyone hears: its sounds only last as long.
+    SoundBank::SetSynthesis(IsAudible());
     if (IsAudible())
         SoundBank::LoadAll();
     return IsAudible();
@@ -102,6 +103,7 @@ void AudioSystem::Shutdown()
     s.null = nullptr;
     s.initialised = false;
     s.clock = 0.0;
+    SoundBank::SetSynthesis(true); // without a back end, the bank makes real clips
     if (s.hooked) {
         Engine::RemoveSystem(&s.hook);
         s.hooked = false;

@@ -211,7 +211,7 @@ bool OpenALBackend::IsAudible() const { return !m_impl->disconnected; }
 PlayId OpenALBackend::Start(const AudioClipPtr& clip, const PlayParams& params)
 {
     Impl& m = *m_impl;
-    if (!clip || clip->frames() == 0)
+    if (!clip || clip->samples().empty()) // nothing to hear (a Silent clip among them)
         return 0;
     const ALuint buffer = m.BufferFor(*clip);
     if (!buffer)

@@ -19,9 +19,11 @@ struct Entry {
     bool ok = false;
     SoundPatch patch;
     AudioClipPtr clip;
+    bool silent = false; // clip is a Silent one of the sound's length
 };
 
 int g_synthesised = 0;
+bool g_synthesise = true;
 
 std::map<std::string, Entry, std::less<>>& Cache()
 {
@@ -67,10 +69,16 @@ Entry& Find(std::string_view id)
 AudioClipPtr SoundBank::Get(std::string_view id)
 {
     Entry& e = Find(id);
-    if (e.ok && !e.clip) {
-        e.clip = Synth::Render(e.patch);
-        ++g_synthesised;
+    if (!e.ok || (e.clip && (!e.silent || !g_synthesise)))
+        return e.clip;
+    if (!g_synthesise) {
+        e.clip = AudioClip::Silent(e.patch.name, Synth::Frames(e.patch));
+        e.silent = true;
+        return e.clip;
     }
+    e.clip = Synth::Render(e.patch);
+    e.silent = false;
+    ++g_synthesised;
     return e.clip;
 }
 
@@ -99,6 +107,8 @@ int SoundBank::LoadAll()
 }
 
 int SoundBank::SynthesisedCount() { return g_synthesised; }
+
+void SoundBank::SetSynthesis(bool on) { g_synthesise = on; }
 
 void SoundBank::Clear()
 {

@@ -12,7 +12,8 @@ namespace eng {
 
 class SoundBank {
 public:
-    // The clip of a sound id, synthesised on first use; nullptr when it cannot be made.
+    // The clip of a sound id, synthesised on first use (see SetSynthesis); nullptr when it
+    // cannot be made.
     static AudioClipPtr Get(std::string_view id);
     // Whether the id has a patch that reads and parses (errors logged once), without
     // synthesising it: for checks that must not pay for the sound.
@@ -23,9 +24,11 @@ public:
     static int LoadAll();
     // The ids of the patch files in sounds/, sorted.
     static std::vector<std::string> ListIds();
-    // Clips synthesised since the last Clear (tests: start-up makes none for a silent
-    // back end).
+    // Clips synthesised since the last Clear (tests: a silent back end makes none).
     static int SynthesisedCount();
+    // Off (the silent back end): Get gives Silent clips of each sound's length instead
+    // of synthesising it; turned on again, the next Get of a sound synthesises it.
+    static void SetSynthesis(bool on);
     // Forgets every clip and failure (tests, asset folder changes).
     static void Clear();
 

@@ -371,9 +371,11 @@ void RenderNote(const PatchVoice& v, float freq, float startSec, uint32_t seed, 
 
 } // namespace
 
+size_t Synth::Frames(const SoundPatch& patch) { return static_cast<size_t>(std::lround(patch.RenderLength() * SR)); }
+
 std::vector<float> Synth::RenderSamples(const SoundPatch& patch)
 {
-    const size_t frames = static_cast<size_t>(std::lround(patch.RenderLength() * SR));
+    const size_t frames = Frames(patch);
     std::vector<float> mix(frames, 0.0f);
     for (size_t i = 0; i < patch.voices.size(); ++i) {
         const PatchVoice& v = patch.voices[i];

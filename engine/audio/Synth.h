@@ -13,6 +13,8 @@ public:
     static AudioClipPtr Render(const SoundPatch& patch);
     // The samples only (benchmarks, tools).
     static std::vector<float> RenderSamples(const SoundPatch& patch);
+    // How many frames Render makes of the patch, without rendering it.
+    static size_t Frames(const SoundPatch& patch);
 };
 
 } // namespace eng

@@ -27,7 +27,7 @@ protected:
     AudioSource* m_source = nullptr;
 };
 
-TEST_F(SourceTest, HeadlessInitUsesTheNullBackendAndMakesEachSoundWhenFirstPlayed)
+TEST_F(SourceTest, HeadlessInitUsesTheNullBackendAndSynthesisesNothing)
 {
     EXPECT_TRUE(AudioSystem::IsInitialised());
     EXPECT_FALSE(AudioSystem::IsAudible());
@@ -42,9 +42,20 @@ TEST_F(SourceTest, HeadlessInitUsesTheNullBackendAndMakesEachSoundWhenFirstPlaye
     m_source->SetClipName("Win");
     m_source->Play();
     EXPECT_EQ(Null().CountPlays("Win"), 1);
+    EXPECT_TRUE(m_source->isPlaying());
+    EXPECT_EQ(SoundBank::SynthesisedCount(), 0) << "a silent play only needs the length";
+    const AudioClipPtr silent = SoundBank::Get("Win");
+    ASSERT_NE(silent, nullptr);
+    EXPECT_TRUE(silent->samples().empty());
+
+    // An audible back end hears the real sound, of the same length.
+    AudioSystem::Shutdown();
+    const AudioClipPtr heard = SoundBank::Get("Win");
+    ASSERT_NE(heard, nullptr);
     EXPECT_EQ(SoundBank::SynthesisedCount(), 1);
-    EXPECT_NE(SoundBank::Get("Win"), nullptr);
-    EXPECT_EQ(SoundBank::SynthesisedCount(), 1) << "made once, then cached";
+    EXPECT_FALSE(heard->samples().empty());
+    EXPECT_EQ(heard->frames(), silent->frames());
+    EXPECT_EQ(SoundBank::Get("Win"), heard) << "made once, then cached";
     ASSERT_EQ(m_log.size(), 1u); // the missing patch, once
     EXPECT_THAT(m_log[0], HasSubstr("NoSuchSound"));
 }
