@@ -389,19 +389,22 @@ Attempt TryOpen(const std::string& path)
     if (checked != Outcome::Ok)
         return fail(checked, reason);
 
+    // In WAL mode a commit has been written to the WAL file (the kernel's page cache)
+    // before COMMIT returns; NORMAL only skips the fsync on each commit. A killed or
+    // crashed process therefore loses nothing committed; only a power cut or kernel
+    // crash may drop the last commits, and never corrupts the file. FULL would add
+    // an fsync, several milliseconds on a phone, to every frame that changed a key.
+    // Set before the switch to WAL, which a fresh file then makes with one sync less.
+    rc = Query(a.db, "PRAGMA synchronous=NORMAL", nullptr);
+    if (rc != SQLITE_OK)
+        return fail(Classify(rc), ErrorText(a.db, rc));
     std::string mode;
     rc = Query(a.db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = ColumnText(s, 0); });
     if (rc != SQLITE_OK)
         return fail(Classify(rc), ErrorText(a.db, rc));
     if (mode != "wal")
         Log::Warning("prefs: " + path + " cannot use WAL journal mode (" + mode + "); commits will be slower");
-    // In WAL mode a commit has been written to the WAL file (the kernel's page cache)
-    // before COMMIT returns; NORMAL only skips the fsync on each commit. A killed or
-    // crashed process therefore loses nothing committed; only a power cut or kernel
-    // crash may drop the last commits, and never corrupts the file. FULL would add
-    // an fsync, several milliseconds on a phone, to every frame that changed a key.
-    rc = Query(a.db, "PRAGMA synchronous=NORMAL", nullptr);
-    if (rc == SQLITE_OK && empty)
+    if (empty)
         rc = Query(a.db, CREATE_TABLE, nullptr);
     if (rc != SQLITE_OK)
         return fail(Classify(rc), ErrorText(a.db, rc));
