@@ -54,6 +54,17 @@ protected:
             400);
     }
 
+    // The game scene from the home view, a tap and one perfect hit at the first object:
+    // the points it gave, 0 when a step failed.
+    int PlayFirstHit()
+    {
+        TqLevelManager* lm = StartGameScene();
+        EXPECT_NE(lm, nullptr) << Errors();
+        if (!lm || !TapToPlay() || !AimPerfect() || !WaitForHit(0))
+            return 0;
+        return lm->m_scoreInLevel;
+    }
+
     // Waits until the character stands at `b` with the aim sweeping.
     bool WaitAimingAt(TqBottle* b)
     {
@@ -140,13 +151,9 @@ TEST_F(FairPlayTest, ACapKnockedOffOrABottleOffTheFloorClearsItWithoutPointsAndT
         for (const auto& b : level->m_bottles)
             row.push_back(b.Get());
         ASSERT_EQ(row.size(), 3u);
-        TqLevelManager* lm = StartGameScene();
-        ASSERT_NE(lm, nullptr) << Errors();
-        ASSERT_TRUE(TapToPlay());
-        ASSERT_TRUE(AimPerfect());
-        ASSERT_TRUE(WaitForHit(0));
-        const int perHit = lm->m_scoreInLevel;
+        const int perHit = PlayFirstHit();
         ASSERT_GT(perHit, 0);
+        TqLevelManager* lm = Manager();
         ASSERT_TRUE(WaitAimingAt(row[1]));
 
         TqBottle* gone = row[static_cast<size_t>(c.which)];
@@ -207,12 +214,9 @@ TEST_F(FairPlayTest, ACompanionShowsWhenTheObjectItReplacesIsClearedWithoutAKick
         TqBottle* owner = level->m_bottles[1].Get();
         TqBottle* refill = level->m_bottles[2].Get();
         ASSERT_FALSE(refill->gameObject().activeSelf());
-        TqLevelManager* lm = StartGameScene();
-        ASSERT_NE(lm, nullptr) << Errors();
-        ASSERT_TRUE(TapToPlay());
-        ASSERT_TRUE(AimPerfect());
-        ASSERT_TRUE(WaitForHit(0));
-        const int perHit = lm->m_scoreInLevel;
+        const int perHit = PlayFirstHit();
+        ASSERT_GT(perHit, 0);
+        TqLevelManager* lm = Manager();
 
         owner->m_capRgBody->SetVelocity(glm::vec3(0.0f, 1.5f, 2.5f)); // while the first kick's cycle runs
         ASSERT_TRUE(RunUntil([&] { return owner->IsRemoved(); }, 240));
