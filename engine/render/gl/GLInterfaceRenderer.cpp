@@ -4,6 +4,8 @@
 #include "engine/render/gl/GLHeaders.h"
 #include "engine/render/gl/GLRenderBackend.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/draw/FontAtlas.h"
 #include "engine/ui/draw/SpriteAtlas.h"
@@ -245,7 +247,37 @@ bool GLInterfaceRenderer::Init(std::string& error)
 
 void GLInterfaceRenderer::Install(GLRenderBackend& backend)
 {
-    backend.SetInterfacePass([this](int width, int height) { RenderFrame(width, height); });
+    backend.SetInterfacePass([this](int width, int height) { DrawPrepared(width, height); },
+                             [this](int width, int height, std::vector<glm::vec4>& opaqueRects) {
+                                 Prepare(width, height, opaqueRects);
+                             });
+}
+
+void GLInterfaceRenderer::Prepare(int width, int height, std::vector<glm::vec4>& opaqueRects)
+{
+    m_preparedFrame = -1;
+    if (!m_sources.sprites)
+        return;
+    // What the toolkit's own render phase does, done first: the list must be the one the
+    // present phase draws.
+    Canvas::ForceUpdateCanvases();
+    const auto start = std::chrono::steady_clock::now();
+    m_list.Build(*m_sources.sprites, m_sources.font, width, height);
+    m_preparedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m_preparedFrame = Time::frameCount;
+    m_preparedWidth = width;
+    m_preparedHeight = height;
+    opaqueRects.insert(opaqueRects.end(), m_list.opaqueRects().begin(), m_list.opaqueRects().end());
+}
+
+void GLInterfaceRenderer::DrawPrepared(int width, int height)
+{
+    if (m_preparedFrame != Time::frameCount || width != m_preparedWidth || height != m_preparedHeight) {
+        RenderFrame(width, height);
+        return;
+    }
+    m_preparedFrame = -1;
+    DrawList(width, height, m_preparedMs);
 }
 
 void GLInterfaceRenderer::RenderFrame(int width, int height)
@@ -254,7 +286,11 @@ void GLInterfaceRenderer::RenderFrame(int width, int height)
         return;
     const auto start = std::chrono::steady_clock::now();
     m_list.Build(*m_sources.sprites, m_sources.font, width, height);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    DrawList(width, height, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
+void GLInterfaceRenderer::DrawList(int width, int height, double ms)
+{
     if (m_list.empty()) { // nothing to draw: no texture is needed yet
         m_stats = UIRenderStats();
         m_stats.buildMs = ms;

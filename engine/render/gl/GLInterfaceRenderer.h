@@ -72,6 +72,12 @@ public:
 
     // Builds the list from the sources and draws it on a surface of width x height.
     void RenderFrame(int width, int height);
+    // The two halves of RenderFrame, as the installed pass runs them: Prepare lays the
+    // canvases out and builds the list before the world is drawn (the list's opaque
+    // rectangles go to opaqueRects); DrawPrepared draws it, or builds it again when it
+    // was not prepared in this frame for this size.
+    void Prepare(int width, int height, std::vector<glm::vec4>& opaqueRects);
+    void DrawPrepared(int width, int height);
     // Draws a list built elsewhere.
     void Draw(const UIDrawList& list, const UITextureImage& sprites, const FontAtlas* font, int width, int height);
 
@@ -81,6 +87,7 @@ public:
 private:
     GLInterfaceRenderer() = default;
     bool Init(std::string& error);
+    void DrawList(int width, int height, double buildMs); // the built list, timed as given
     void UploadSprites(const UITextureImage& image);
     void UploadFont(const FontAtlas* font);
     // The GL texture of an external picture, uploaded when it changed; 0 when there is none.
@@ -90,6 +97,8 @@ private:
     UIDrawList m_list;
     SpriteTexels m_texels;
     UIRenderStats m_stats;
+    int m_preparedFrame = -1, m_preparedWidth = 0, m_preparedHeight = 0;
+    double m_preparedMs = 0.0;
     // A program per UIDrawMode (in its order).
     static constexpr int MODE_COUNT = 3;
     struct ModeProgram {

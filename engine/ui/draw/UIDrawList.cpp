@@ -98,6 +98,13 @@ struct UIDrawList::Context {
     int triangles = 0;
 };
 
+UIDrawList::UIDrawList()
+{
+    // Room for the opaque rectangles of any page: none grows in a steady frame.
+    m_occluders.reserve(256);
+    m_opaqueRects.reserve(256);
+}
+
 uint32_t UIDrawList::PackColour(const glm::vec4& c)
 {
     const float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -112,6 +119,8 @@ void UIDrawList::Build(const UISpriteSource& sprites, FontAtlas* font, int scree
     m_commands.clear();
     m_primitives.clear();
     m_commandedPrimitives = 0;
+    m_occluders.clear();
+    m_opaqueRects.clear();
     m_stats = UIDrawStats();
     m_sprites = &sprites;
     m_font = font && font->loaded() ? font : nullptr;
@@ -161,9 +170,19 @@ void UIDrawList::GatherByMode(size_t from)
     // batch after that one (drawn before it in the list, it must stay under it); then it
     // opens a batch of its own. Batches are drawn in order.
     m_batches.clear();
+    size_t occluder = 0; // the first opaque rectangle after primitive i
     for (size_t i = from; i < m_primitives.size(); ++i) {
         Primitive& p = m_primitives[i];
         p.next = -1;
+        while (occluder < m_occluders.size() && m_occluders[occluder] <= i)
+            ++occluder;
+        bool hidden = false;
+        for (size_t k = occluder; k < m_occluders.size() && !hidden; ++k) {
+            const Primitive& o = m_primitives[m_occluders[k]];
+            hidden = o.lo.x <= p.lo.x && o.lo.y <= p.lo.y && p.hi.x <= o.hi.x && p.hi.y <= o.hi.y;
+        }
+        if (hidden)
+            continue; // every pixel of it is painted over, opaquely
         int last = static_cast<int>(m_batches.size()) - 1;
         while (last >= 0 && m_batches[static_cast<size_t>(last)].mode != p.mode)
             --last;
@@ -388,6 +407,22 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
             return; // colour times clear texels: nothing to blend
         if (texels & SpriteTexels::WHITE)
             mode = UIDrawMode::Solid; // colour times white: the colour
+        prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
+    } else {
+        prim.opaqueRect = mode == UIDrawMode::Solid;
+    }
+    // Opaque: a colour of alpha 1 over opaque texels, on an upright rectangle.
+    prim.opaqueRect = prim.opaqueRect && (colour >> 24) == 255 && n == 4 && prim.hi.x > prim.lo.x && prim.hi.y > prim.lo.y;
+    unsigned corners = 0; // each of the box's four corners once
+    for (int i = 0; i < n && prim.opaqueRect; ++i) {
+        const bool left = pts[i].p.x == prim.lo.x, bottom = pts[i].p.y == prim.lo.y;
+        prim.opaqueRect = (left || pts[i].p.x == prim.hi.x) && (bottom || pts[i].p.y == prim.hi.y);
+        corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
+    }
+    prim.opaqueRect = prim.opaqueRect && corners == 15u;
+    if (prim.opaqueRect) {
+        m_occluders.push_back(static_cast<uint32_t>(m_primitives.size()));
+        m_opaqueRects.emplace_back(prim.lo, prim.hi);
     }
     prim.mode = mode;
     prim.firstIndex = static_cast<uint32_t>(m_indices.size());

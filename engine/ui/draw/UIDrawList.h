@@ -76,6 +76,7 @@ struct UIDrawStats {
 
 class UIDrawList {
 public:
+    UIDrawList();
     // Field values of a glyph's edge: regular, bold (heavier), and the lowest an
     // outline may widen to.
     static constexpr uint8_t TEXT_EDGE = 128;
@@ -101,6 +102,12 @@ public:
     // Whether a texture name outside the atlas is a picture the back end can bind (video
     // frames); without it such raw images are drawn as their plain colour.
     std::function<bool(std::string_view)> externalTexture;
+
+    // Screen rectangles (min x, min y, max x, max y, pixels from the bottom left) that the
+    // list covers with opaque pixels: a plain or sprite quad, upright, of a colour and
+    // texels all opaque. Nothing drawn before the list shows there; triangles of the list
+    // wholly inside a later one are left out.
+    const std::vector<glm::vec4>& opaqueRects() const { return m_opaqueRects; }
 
     // What the atlas holds where (nullptr: nothing known): sprite triangles whose texels
     // are all plain white become Solid, all clear ones are left out. Same pixels, less
@@ -145,7 +152,8 @@ private:
         uint32_t indexCount = 0;
         glm::vec2 lo{0.0f}, hi{0.0f};
         UIDrawMode mode = UIDrawMode::Sprite;
-        int32_t next = -1; // the next primitive of its batch
+        bool opaqueRect = false; // covers its box with opaque pixels
+        int32_t next = -1;       // the next primitive of its batch
     };
     struct Batch {
         UIDrawMode mode = UIDrawMode::Sprite;
@@ -160,6 +168,8 @@ private:
     size_t m_commandedPrimitives = 0; // primitives already in commands
     std::vector<Batch> m_batches;
     std::vector<uint32_t> m_gathered;
+    std::vector<uint32_t> m_occluders; // primitives that are opaque rectangles, in order
+    std::vector<glm::vec4> m_opaqueRects;
     const SpriteTexels* m_texels = nullptr;
     bool m_ownPicture = false; // adding a raw image's picture of its own
     UIDrawStats m_stats;
