@@ -583,3 +583,34 @@ TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
     ASSERT_EQ(list.commands().size(), 1u);
     EXPECT_EQ(list.commands()[0].indexCount, 30u);
 }
+
+TEST_F(DrawListTest, OpaqueRectanglesHideWhatLiesWhollyUnderThem)
+{
+    const std::vector<uint8_t> px = QuadrantAtlas();
+    SpriteTexels texels;
+    texels.Update(64, 64, &px, 1);
+    AtlasRegion red, pattern;
+    red.uvMin = {8 / 64.0f, 40 / 64.0f};
+    red.uvMax = {24 / 64.0f, 56 / 64.0f};
+    pattern.uvMin = {40 / 64.0f, 40 / 64.0f};
+    pattern.uvMax = {56 / 64.0f, 56 / 64.0f};
+    red.size = pattern.size = {16, 16};
+    m_sprites.regions["t/red"] = red;
+    m_sprites.regions["t/pattern"] = pattern;
+    Transform& root = m_canvas->transform();
+    MakeCornerImage("Under", root, {60, 60}, {20, 20})->SetSprite("t/pattern");       // wholly under the panel
+    MakeCornerImage("Beside", root, {140, 60}, {40, 20})->SetSprite("t/pattern");     // half out of it
+    MakeCornerImage("Panel", root, {50, 50}, {100, 100})->SetSprite("t/red");          // opaque texels
+    MakeCornerImage("Plain", root, {400, 400}, {10, 10})->SetColor({0, 0, 1, 1});      // opaque colour
+    MakeCornerImage("Faint", root, {500, 500}, {10, 10})->SetColor({0, 0, 1, 0.5f});  // not opaque
+    MakeCornerImage("Over", root, {60, 60}, {20, 20})->SetSprite("t/pattern");        // on top: drawn
+    m_list.SetTexels(&texels);
+    const UIDrawList& list = Build();
+    ASSERT_EQ(list.opaqueRects().size(), 2u);
+    EXPECT_EQ(list.opaqueRects()[0], glm::vec4(50, 50, 150, 150));
+    EXPECT_EQ(list.opaqueRects()[1], glm::vec4(400, 400, 410, 410));
+    uint32_t drawn = 0;
+    for (const UIDrawCommand& c : list.commands())
+        drawn += c.indexCount;
+    EXPECT_EQ(drawn, 5u * 6u) << "all but the image under the panel";
+}
