@@ -117,7 +117,7 @@ TEST_F(RenderedPlayTest, AimMarkerAndTargetCircleAreDrawnWhereTheirRectanglesAre
     const Change r = Difference(*ring);
     ExpectWithin(r, *ring->rectTransform(), "target circle");
     EXPECT_GE(m_ui->stats().drawCalls, 1);
-    EXPECT_LE(m_ui->stats().drawCalls, 1) << "the whole interface in one call";
+    EXPECT_LE(m_ui->stats().drawCalls, 6) << "the interface in a few calls: one per mode and layer";
     EXPECT_TRUE(Errors().empty()) << Errors();
 }
 

@@ -4,6 +4,8 @@
 #include "engine/render/gl/GLHeaders.h"
 #include "engine/render/gl/GLRenderBackend.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/draw/FontAtlas.h"
 #include "engine/ui/draw/SpriteAtlas.h"
@@ -38,6 +40,8 @@ void main()
 }
 )";
 
+// One program per mode (definitions in front): a software rasteriser pays for every
+// texture it samples, whether the pixel uses it or not.
 const char* const UI_FRAGMENT = R"(
 in vec2 v_uv;
 in vec4 v_colour;
@@ -48,12 +52,16 @@ uniform sampler2D u_font;
 layout(location = 0) out vec4 o_colour;
 void main()
 {
-    vec4 texel = texture(u_sprites, v_uv);
+#if defined(MODE_SPRITE)
+    vec4 shade = texture(u_sprites, v_uv);
+#elif defined(MODE_TEXT)
     float d = texture(u_font, v_uv).r;
     // Anti-aliasing over about one screen pixel, whatever the text size.
     float w = max(fwidth(d) * 0.6, 1.0 / 255.0);
-    float cover = smoothstep(v_edge - w, v_edge + w, d);
-    vec4 shade = v_mode < 0.5 ? texel : (v_mode < 1.5 ? vec4(cover) : vec4(1.0));
+    vec4 shade = vec4(smoothstep(v_edge - w, v_edge + w, d));
+#else
+    vec4 shade = vec4(1.0);
+#endif
     o_colour = v_colour * shade;
 }
 )";
@@ -186,12 +194,20 @@ unsigned GLInterfaceRenderer::ExternalTexture(const std::string& name)
 bool GLInterfaceRenderer::Init(std::string& error)
 {
     m_generation = GLDevice::generation();
-    if (!m_program.Build("interface", UI_VERTEX, UI_FRAGMENT, error))
-        return false;
-    m_uScreen = m_program.Uniform("u_screen");
-    m_uFontTexel = m_program.Uniform("u_fontTexel");
-    m_uSprites = m_program.Uniform("u_sprites");
-    m_uFont = m_program.Uniform("u_font");
+    static const char* const MODES[MODE_COUNT][2] = {
+        {"interface sprite", "#define MODE_SPRITE\n"},
+        {"interface text", "#define MODE_TEXT\n"},
+        {"interface solid", "#define MODE_SOLID\n"},
+    };
+    for (int i = 0; i < MODE_COUNT; ++i) {
+        ModeProgram& p = m_programs[i];
+        if (!p.program.Build(MODES[i][0], UI_VERTEX, UI_FRAGMENT, error, MODES[i][1]))
+            return false;
+        p.screen = p.program.Uniform("u_screen");
+        p.fontTexel = p.program.Uniform("u_fontTexel");
+        p.sprites = p.program.Uniform("u_sprites");
+        p.font = p.program.Uniform("u_font");
+    }
 
     glGenVertexArrays(1, &m_array);
     glBindVertexArray(m_array);
@@ -235,7 +251,37 @@ bool GLInterfaceRenderer::Init(std::string& error)
 
 void GLInterfaceRenderer::Install(GLRenderBackend& backend)
 {
-    backend.SetInterfacePass([this](int width, int height) { RenderFrame(width, height); });
+    backend.SetInterfacePass([this](int width, int height) { DrawPrepared(width, height); },
+                             [this](int width, int height, std::vector<glm::vec4>& opaqueRects) {
+                                 Prepare(width, height, opaqueRects);
+                             });
+}
+
+void GLInterfaceRenderer::Prepare(int width, int height, std::vector<glm::vec4>& opaqueRects)
+{
+    m_preparedFrame = -1;
+    if (!m_sources.sprites)
+        return;
+    // What the toolkit's own render phase does, done first: the list must be the one the
+    // present phase draws.
+    Canvas::ForceUpdateCanvases();
+    const auto start = std::chrono::steady_clock::now();
+    m_list.Build(*m_sources.sprites, m_sources.font, width, height);
+    m_preparedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m_preparedFrame = Time::frameCount;
+    m_preparedWidth = width;
+    m_preparedHeight = height;
+    opaqueRects.insert(opaqueRects.end(), m_list.opaqueRects().begin(), m_list.opaqueRects().end());
+}
+
+void GLInterfaceRenderer::DrawPrepared(int width, int height)
+{
+    if (m_preparedFrame != Time::frameCount || width != m_preparedWidth || height != m_preparedHeight) {
+        RenderFrame(width, height);
+        return;
+    }
+    m_preparedFrame = -1;
+    DrawList(width, height, m_preparedMs);
 }
 
 void GLInterfaceRenderer::RenderFrame(int width, int height)
@@ -244,13 +290,21 @@ void GLInterfaceRenderer::RenderFrame(int width, int height)
         return;
     const auto start = std::chrono::steady_clock::now();
     m_list.Build(*m_sources.sprites, m_sources.font, width, height);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    DrawList(width, height, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
+void GLInterfaceRenderer::DrawList(int width, int height, double ms)
+{
     if (m_list.empty()) { // nothing to draw: no texture is needed yet
         m_stats = UIRenderStats();
         m_stats.buildMs = ms;
         return;
     }
     const UITextureImage image = m_sources.spriteImage ? m_sources.spriteImage(width, height) : UITextureImage{};
+    // Read while the pixels are still here (they are freed once uploaded); the lists of
+    // later frames use it.
+    m_texels.Update(image.width, image.height, image.pixels, image.version);
+    m_list.SetTexels(m_texels.empty() ? nullptr : &m_texels);
     if (image.version != m_listSpriteVersion) { // redrawn at another scale: its places moved
         m_list.Build(*m_sources.sprites, m_sources.font, width, height);
         m_listSpriteVersion = image.version;
@@ -331,29 +385,34 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_program.id());
-    glUniform2f(m_uScreen, 2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height));
-    glUniform2f(m_uFontTexel, 1.0f / static_cast<float>(m_fontWidth), 1.0f / static_cast<float>(m_fontHeight));
-    glUniform1i(m_uSprites, 0);
-    glUniform1i(m_uFont, 1);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_fontTexture);
+    glActiveTexture(GL_TEXTURE0); // from here on: pictures of their own bind here too
+    glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
+    int current = -1;
+    bool external = false; // unit 0 holds a picture of its own
     for (const UIDrawCommand& c : list.commands()) {
-        glActiveTexture(GL_TEXTURE0);
-        if (c.texture.empty()) {
-            glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
-        } else if (const unsigned t = ExternalTexture(c.texture)) {
-            glBindTexture(GL_TEXTURE_2D, t);
-        } else {
+        unsigned texture = m_spriteTexture;
+        if (!c.texture.empty() && (texture = ExternalTexture(c.texture)) == 0)
             continue;
+        if (texture != m_spriteTexture || external) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            external = texture != m_spriteTexture;
+        }
+        const int mode = std::clamp(static_cast<int>(c.mode), 0, MODE_COUNT - 1);
+        if (mode != current) {
+            current = mode;
+            const ModeProgram& p = m_programs[mode];
+            glUseProgram(p.program.id());
+            glUniform2f(p.screen, 2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height));
+            glUniform2f(p.fontTexel, 1.0f / static_cast<float>(m_fontWidth), 1.0f / static_cast<float>(m_fontHeight));
+            glUniform1i(p.sprites, 0);
+            glUniform1i(p.font, 1);
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                        Offset(c.firstIndex * sizeof(uint32_t)));
         ++m_stats.drawCalls;
     }
-    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     m_stats.vertices = static_cast<int>(vertices.size());
     m_stats.triangles = static_cast<int>(indices.size() / 3);

@@ -1,8 +1,9 @@
 #pragma once
 // GLInterfaceRenderer: draws the interface toolkit's canvases over the finished world,
 // in the back end's interface pass. Each frame it builds a UIDrawList on the CPU and
-// draws it in one call: the sprite atlas (RGBA, premultiplied, mipmapped) and the font
-// atlas (distance fields) are bound on two units and each vertex picks its source.
+// draws it in a few calls, one program per mode of colouring (a sprite texel, a glyph's
+// distance field, a plain colour): the sprite atlas (RGBA, premultiplied, mipmapped) and
+// the font atlas (distance fields) are bound on two units.
 // Textures are uploaded again only when their version changes; the vertex stream is
 // orphaned and refilled every frame. Premultiplied blending, no depth test.
 //
@@ -73,6 +74,12 @@ public:
 
     // Builds the list from the sources and draws it on a surface of width x height.
     void RenderFrame(int width, int height);
+    // The two halves of RenderFrame, as the installed pass runs them: Prepare lays the
+    // canvases out and builds the list before the world is drawn (the list's opaque
+    // rectangles go to opaqueRects); DrawPrepared draws it, or builds it again when it
+    // was not prepared in this frame for this size.
+    void Prepare(int width, int height, std::vector<glm::vec4>& opaqueRects);
+    void DrawPrepared(int width, int height);
     // Draws a list built elsewhere.
     void Draw(const UIDrawList& list, const UITextureImage& sprites, const FontAtlas* font, int width, int height);
 
@@ -82,6 +89,7 @@ public:
 private:
     GLInterfaceRenderer() = default;
     bool Init(std::string& error);
+    void DrawList(int width, int height, double buildMs); // the built list, timed as given
     void UploadSprites(const UITextureImage& image);
     void UploadFont(const FontAtlas* font);
     // The GL texture of an external picture, uploaded when it changed; 0 when there is none.
@@ -89,9 +97,17 @@ private:
 
     Sources m_sources;
     UIDrawList m_list;
+    SpriteTexels m_texels;
     UIRenderStats m_stats;
-    GLProgram m_program;
-    int m_uScreen = -1, m_uFontTexel = -1, m_uSprites = -1, m_uFont = -1;
+    int m_preparedFrame = -1, m_preparedWidth = 0, m_preparedHeight = 0;
+    double m_preparedMs = 0.0;
+    // A program per UIDrawMode (in its order).
+    static constexpr int MODE_COUNT = 3;
+    struct ModeProgram {
+        GLProgram program;
+        int screen = -1, fontTexel = -1, sprites = -1, font = -1;
+    };
+    ModeProgram m_programs[MODE_COUNT];
     unsigned m_array = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
     unsigned m_spriteTexture = 0, m_fontTexture = 0;
     uint32_t m_spriteVersion = 0, m_fontVersion = 0;

@@ -88,7 +88,12 @@ private:
     GLRenderBackend& m_backend;
 };
 
-GLRenderBackend::GLRenderBackend() = default;
+GLRenderBackend::GLRenderBackend()
+{
+    // Room for the interface's opaque rectangles of any page: none grows in a steady frame.
+    m_occluders.reserve(256);
+    m_occluderData.reserve(256 * 12);
+}
 
 std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error)
 {
@@ -109,10 +114,11 @@ GLRenderBackend::~GLRenderBackend()
     if (m_presenter)
         Engine::RemoveSystem(m_presenter.get());
     if (GLDevice::Owns(m_generation)) {
-        const GLuint arrays[] = {m_quadArray, m_shadowArray, m_particleArray, m_skyArray};
-        const GLuint buffers[] = {m_quadBuffer, m_shadowBuffer, m_particleBuffer, m_skyBuffer, m_skyIndexBuffer, m_instanceBuffer};
-        glDeleteVertexArrays(4, arrays);
-        glDeleteBuffers(6, buffers);
+        const GLuint arrays[] = {m_quadArray, m_shadowArray, m_particleArray, m_skyArray, m_occluderArray};
+        const GLuint buffers[] = {m_quadBuffer,    m_shadowBuffer,   m_particleBuffer, m_skyBuffer,
+                                  m_skyIndexBuffer, m_instanceBuffer, m_occluderBuffer};
+        glDeleteVertexArrays(5, arrays);
+        glDeleteBuffers(7, buffers);
         for (MergedDraw& d : m_merged)
             if (d.vertexArray != 0) {
                 const GLuint merged[] = {d.vertexBuffer, d.indexBuffer};
@@ -160,7 +166,8 @@ bool GLRenderBackend::Init(std::string& error)
     if (!m_skyProgram.Build("sky", glsl::SKY_VERTEX, glsl::SKY_FRAGMENT, error) ||
         !m_shadowProgram.Build("shadow", glsl::SHADOW_VERTEX, glsl::SHADOW_FRAGMENT, error) ||
         !m_particleProgram.Build("particle", glsl::PARTICLE_VERTEX, glsl::PARTICLE_FRAGMENT, error) ||
-        !m_overlayProgram.Build("overlay", glsl::OVERLAY_VERTEX, glsl::OVERLAY_FRAGMENT, error))
+        !m_overlayProgram.Build("overlay", glsl::OVERLAY_VERTEX, glsl::OVERLAY_FRAGMENT, error) ||
+        !m_occluderProgram.Build("occluder", glsl::OCCLUDER_VERTEX, glsl::OCCLUDER_FRAGMENT, error))
         return false;
 
     m_su = {m_skyProgram.Uniform("u_inverseViewProjection"), m_skyProgram.Uniform("u_top"),
@@ -214,6 +221,14 @@ bool GLRenderBackend::Init(std::string& error)
     glGenVertexArrays(1, &m_quadArray);
     glBindVertexArray(m_quadArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Offset(0));
+
+    // Occluders: positions in normalised device coordinates.
+    glGenBuffers(1, &m_occluderBuffer);
+    glGenVertexArrays(1, &m_occluderArray);
+    glBindVertexArray(m_occluderArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_occluderBuffer);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Offset(0));
 
@@ -317,6 +332,54 @@ void GLRenderBackend::BeginFrame(int width, int height)
     m_mergedUsed = 0;
     m_meshes.ResetCounters();
     ResetState();
+    m_occluders.clear();
+    if (m_interfacePrepare)
+        m_interfacePrepare(m_width, m_height, m_occluders);
+}
+
+void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
+{
+    // The nearest depth on the pixels whose centres lie strictly inside a rectangle (the
+    // ones its quad paints), in one depth-only call: every item, the ground and the sky
+    // fail the depth test there.
+    m_occluderData.clear();
+    const float sx = 2.0f / static_cast<float>(std::max(m_width, 1)), sy = 2.0f / static_cast<float>(std::max(m_height, 1));
+    for (const glm::vec4& r : m_occluders) {
+        const int rx0 = std::max(static_cast<int>(std::floor(r.x - 0.5f)) + 1, x0);
+        const int ry0 = std::max(static_cast<int>(std::floor(r.y - 0.5f)) + 1, y0);
+        const int rx1 = std::min(static_cast<int>(std::ceil(r.z - 0.5f)), x1);
+        const int ry1 = std::min(static_cast<int>(std::ceil(r.w - 0.5f)), y1);
+        if (rx1 <= rx0 || ry1 <= ry0)
+            continue;
+        const float a = static_cast<float>(rx0) * sx - 1.0f, b = static_cast<float>(ry0) * sy - 1.0f;
+        const float c = static_cast<float>(rx1) * sx - 1.0f, d = static_cast<float>(ry1) * sy - 1.0f;
+        const float quad[12] = {a, b, c, b, c, d, a, b, c, d, a, d};
+        m_occluderData.insert(m_occluderData.end(), quad, quad + 12);
+    }
+    if (m_occluderData.empty() && m_occludersDrawn)
+        return;
+    const bool priming = m_occluderData.empty();
+    if (priming) // an empty triangle: see m_occludersDrawn
+        m_occluderData.assign(6, -1.0f);
+    m_occludersDrawn = true;
+    glViewport(0, 0, m_width, m_height); // the rectangles are the window's
+    glUseProgram(m_occluderProgram.id());
+    m_currentVariant = -1;
+    SetCull(false, true);
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_ALWAYS);
+    glBindBuffer(GL_ARRAY_BUFFER, m_occluderBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_occluderData.size() * sizeof(float)), m_occluderData.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(m_occluderArray);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_occluderData.size() / 2));
+    if (!priming)
+        CountDraw();
+    glDepthFunc(GL_LESS);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(x0, y0, x1 - x0, y1 - y0);
 }
 
 void GLRenderBackend::BeginPass(const CameraPass& pass)
@@ -430,6 +493,11 @@ void GLRenderBackend::RenderPass()
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         glDisable(GL_SCISSOR_TEST);
+        // The interface paints these pixels over whatever is drawn here. Items are still
+        // drawn when it covers everything (their fragments all fail the depth test): their
+        // uploads and merged buffers stay where they would be, not in the frame it goes.
+        if (!m_occluders.empty() || !m_occludersDrawn)
+            MaskOccluded(x0, y0, x1, y1);
     }
 
     const glm::vec3 background(m_pass.clearColour);

@@ -64,7 +64,16 @@ public:
     // Drawn before the overlay commands, with the surface size (the interface toolkit's
     // renderer installs itself here). It may change GL state; the back end resets its own.
     using InterfacePass = std::function<void(int width, int height)>;
-    void SetInterfacePass(InterfacePass pass) { m_interfacePass = std::move(pass); }
+    // Called as a frame begins, before any camera pass: the interface may build its frame
+    // there and name the screen rectangles it will cover with opaque pixels (min x, min y,
+    // max x, max y in window pixels). Camera passes shade nothing inside them: their depth
+    // is set nearer than anything.
+    using InterfacePrepare = std::function<void(int width, int height, std::vector<glm::vec4>& opaqueRects)>;
+    void SetInterfacePass(InterfacePass pass, InterfacePrepare prepare = nullptr)
+    {
+        m_interfacePass = std::move(pass);
+        m_interfacePrepare = std::move(prepare);
+    }
 
     // Totals of the current (or, between frames, the last) frame.
     const GLFrameStats& frameStats() const { return m_stats; }
@@ -127,7 +136,7 @@ private:
         glm::vec3 toLight{0, 1, 0}, glint{0, 0, -1}, lightColour{1}, ambientSky{0.5f}, ambientGround{0.3f};
         glm::vec3 fogColour{0}, fog{0};
     } m_passValues;
-    GLProgram m_skyProgram, m_shadowProgram, m_particleProgram, m_overlayProgram;
+    GLProgram m_skyProgram, m_shadowProgram, m_particleProgram, m_overlayProgram, m_occluderProgram;
     struct SkyUniforms {
         int inverseViewProjection = -1, top = -1, horizon = -1, below = -1;
     } m_su;
@@ -146,6 +155,12 @@ private:
     int m_skyIndexCount = 0;
     unsigned m_shadowBuffer = 0, m_shadowArray = 0;
     unsigned m_particleBuffer = 0, m_particleArray = 0;
+    unsigned m_occluderBuffer = 0, m_occluderArray = 0;
+    std::vector<float> m_occluderData;
+    // Whether the occluders' call has run yet: the first pass draws it even with nothing
+    // to hide (an empty triangle), so that a driver that builds code for each new state
+    // does so while the game loads, not in the steady frame a page first covers the world.
+    bool m_occludersDrawn = false;
     uint32_t m_generation = 0;
 
     GLMeshCache m_meshes;
@@ -184,6 +199,10 @@ private:
     int m_errorsLogged = 0;
     std::string m_device, m_version;
     InterfacePass m_interfacePass;
+    InterfacePrepare m_interfacePrepare;
+    std::vector<glm::vec4> m_occluders; // this frame's opaque interface rectangles
+    // Sets the depth inside the occluders (within the pass's pixels) nearest.
+    void MaskOccluded(int x0, int y0, int x1, int y1);
     std::unique_ptr<Presenter> m_presenter;
 };
 

@@ -219,6 +219,23 @@ void main()
 }
 )";
 
+// Depth only (colour writes off): the nearest depth where the interface paints opaquely.
+const char* const OCCLUDER_VERTEX = R"(
+layout(location = 0) in vec2 a_position; // normalised device coordinates
+void main()
+{
+    gl_Position = vec4(a_position, -1.0, 1.0);
+}
+)";
+
+const char* const OCCLUDER_FRAGMENT = R"(
+layout(location = 0) out vec4 o_colour;
+void main()
+{
+    o_colour = vec4(0.0);
+}
+)";
+
 const char* const OVERLAY_VERTEX = R"(
 layout(location = 0) in vec2 a_corner;
 uniform vec4 u_rect; // x, y, width, height in normalised device coordinates

@@ -20,6 +20,8 @@ extern const char* const SHADOW_FRAGMENT;
 extern const char* const PARTICLE_VERTEX;
 extern const char* const PARTICLE_FRAGMENT;
 // Flat colour rectangles in normalised device coordinates (overlay pass).
+extern const char* const OCCLUDER_VERTEX;
+extern const char* const OCCLUDER_FRAGMENT;
 extern const char* const OVERLAY_VERTEX;
 extern const char* const OVERLAY_FRAGMENT;
 

@@ -98,6 +98,13 @@ struct UIDrawList::Context {
     int triangles = 0;
 };
 
+UIDrawList::UIDrawList()
+{
+    // Room for the opaque rectangles of any page: none grows in a steady frame.
+    m_occluders.reserve(256);
+    m_opaqueRects.reserve(256);
+}
+
 uint32_t UIDrawList::PackColour(const glm::vec4& c)
 {
     const float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -110,6 +117,10 @@ void UIDrawList::Build(const UISpriteSource& sprites, FontAtlas* font, int scree
     m_vertices.clear();
     m_indices.clear();
     m_commands.clear();
+    m_primitives.clear();
+    m_commandedPrimitives = 0;
+    m_occluders.clear();
+    m_opaqueRects.clear();
     m_stats = UIDrawStats();
     m_sprites = &sprites;
     m_font = font && font->loaded() ? font : nullptr;
@@ -132,10 +143,86 @@ void UIDrawList::Build(const UISpriteSource& sprites, FontAtlas* font, int scree
 
 void UIDrawList::CloseCommand(const std::string& texture)
 {
-    const uint32_t first = m_commands.empty() ? 0 : m_commands.back().firstIndex + m_commands.back().indexCount;
-    const auto end = static_cast<uint32_t>(m_indices.size());
-    if (end > first)
-        m_commands.push_back({first, end - first, texture});
+    const size_t from = m_commandedPrimitives;
+    m_commandedPrimitives = m_primitives.size();
+    if (from == m_primitives.size())
+        return;
+    if (texture.empty()) {
+        GatherByMode(from);
+        return;
+    }
+    const uint32_t first = m_primitives[from].firstIndex;
+    m_commands.push_back({first, static_cast<uint32_t>(m_indices.size()) - first, texture, UIDrawMode::Sprite});
+}
+
+namespace {
+template <typename A, typename B> bool Overlap(const A& a, const B& b)
+{
+    // Strictly: boxes that only touch share no pixel (a pixel centre on the common edge
+    // belongs to one side only).
+    return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
+}
+} // namespace
+
+void UIDrawList::GatherByMode(size_t from)
+{
+    // Each primitive joins the last batch of its mode unless it overlaps something of a
+    // batch after that one (drawn before it in the list, it must stay under it); then it
+    // opens a batch of its own. Batches are drawn in order.
+    m_batches.clear();
+    size_t occluder = 0; // the first opaque rectangle after primitive i
+    for (size_t i = from; i < m_primitives.size(); ++i) {
+        Primitive& p = m_primitives[i];
+        p.next = -1;
+        while (occluder < m_occluders.size() && m_occluders[occluder] <= i)
+            ++occluder;
+        bool hidden = false;
+        for (size_t k = occluder; k < m_occluders.size() && !hidden; ++k) {
+            const Primitive& o = m_primitives[m_occluders[k]];
+            hidden = o.lo.x <= p.lo.x && o.lo.y <= p.lo.y && p.hi.x <= o.hi.x && p.hi.y <= o.hi.y;
+        }
+        if (hidden)
+            continue; // every pixel of it is painted over, opaquely
+        int last = static_cast<int>(m_batches.size()) - 1;
+        while (last >= 0 && m_batches[static_cast<size_t>(last)].mode != p.mode)
+            --last;
+        bool joins = last >= 0;
+        for (size_t k = static_cast<size_t>(last + 1); joins && k < m_batches.size(); ++k) {
+            if (!Overlap(p, m_batches[k]))
+                continue;
+            for (int32_t q = m_batches[k].head; joins && q >= 0; q = m_primitives[static_cast<size_t>(q)].next)
+                joins = !Overlap(p, m_primitives[static_cast<size_t>(q)]);
+        }
+        if (!joins) {
+            Batch b;
+            b.mode = p.mode;
+            b.lo = p.lo;
+            b.hi = p.hi;
+            m_batches.push_back(b);
+            last = static_cast<int>(m_batches.size()) - 1;
+        }
+        Batch& b = m_batches[static_cast<size_t>(last)];
+        b.lo = glm::min(b.lo, p.lo);
+        b.hi = glm::max(b.hi, p.hi);
+        if (b.tail >= 0)
+            m_primitives[static_cast<size_t>(b.tail)].next = static_cast<int32_t>(i);
+        else
+            b.head = static_cast<int32_t>(i);
+        b.tail = static_cast<int32_t>(i);
+    }
+    // The indices of the range again, batch by batch.
+    const uint32_t first = m_primitives[from].firstIndex;
+    m_gathered.clear();
+    for (const Batch& b : m_batches) {
+        const auto start = static_cast<uint32_t>(first + m_gathered.size());
+        for (int32_t q = b.head; q >= 0; q = m_primitives[static_cast<size_t>(q)].next) {
+            const Primitive& p = m_primitives[static_cast<size_t>(q)];
+            m_gathered.insert(m_gathered.end(), m_indices.begin() + p.firstIndex,
+                              m_indices.begin() + p.firstIndex + p.indexCount);
+        }
+        m_commands.push_back({start, static_cast<uint32_t>(first + m_gathered.size()) - start, {}, b.mode});
+    }
+    std::copy(m_gathered.begin(), m_gathered.end(), m_indices.begin() + first);
 }
 
 // World to screen pixels for a root canvas: none for an overlay (its world is the
@@ -302,6 +389,45 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
                 return;
         }
     }
+    Primitive prim;
+    prim.lo = glm::vec2(std::numeric_limits<float>::max());
+    prim.hi = glm::vec2(-std::numeric_limits<float>::max());
+    for (int i = 0; i < n; ++i) {
+        prim.lo = glm::min(prim.lo, pts[i].p);
+        prim.hi = glm::max(prim.hi, pts[i].p);
+    }
+    if (mode == UIDrawMode::Sprite && m_texels && !m_ownPicture) {
+        glm::vec2 uvLo = pts[0].uv, uvHi = pts[0].uv;
+        for (int i = 1; i < n; ++i) {
+            uvLo = glm::min(uvLo, pts[i].uv);
+            uvHi = glm::max(uvHi, pts[i].uv);
+        }
+        const uint8_t texels = m_texels->Classify(uvLo, uvHi, prim.hi - prim.lo);
+        if (texels & SpriteTexels::CLEAR)
+            return; // colour times clear texels: nothing to blend
+        if (texels & SpriteTexels::WHITE)
+            mode = UIDrawMode::Solid; // colour times white: the colour
+        prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
+    } else {
+        prim.opaqueRect = mode == UIDrawMode::Solid;
+    }
+    // Opaque: a colour of alpha 1 over opaque texels, on an upright rectangle.
+    prim.opaqueRect = prim.opaqueRect && (colour >> 24) == 255 && n == 4 && prim.hi.x > prim.lo.x && prim.hi.y > prim.lo.y;
+    unsigned corners = 0; // each of the box's four corners once
+    for (int i = 0; i < n && prim.opaqueRect; ++i) {
+        const bool left = pts[i].p.x == prim.lo.x, bottom = pts[i].p.y == prim.lo.y;
+        prim.opaqueRect = (left || pts[i].p.x == prim.hi.x) && (bottom || pts[i].p.y == prim.hi.y);
+        corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
+    }
+    prim.opaqueRect = prim.opaqueRect && corners == 15u;
+    if (prim.opaqueRect) {
+        m_occluders.push_back(static_cast<uint32_t>(m_primitives.size()));
+        m_opaqueRects.emplace_back(prim.lo, prim.hi);
+    }
+    prim.mode = mode;
+    prim.firstIndex = static_cast<uint32_t>(m_indices.size());
+    prim.indexCount = static_cast<uint32_t>(3 * (n - 2));
+    m_primitives.push_back(prim);
     const auto base = static_cast<uint32_t>(m_vertices.size());
     for (int i = 0; i < n; ++i) {
         UIVertex v;
@@ -535,8 +661,10 @@ void UIDrawList::DrawRawImage(const RawImage& image, Context& ctx)
     if (!region && !image.texture().empty() && externalTexture && externalTexture(image.texture())) {
         const Rect& w = image.uvRect();
         CloseCommand({});
+        m_ownPicture = true; // its uvs are not the atlas's
         Quad(ctx, rt->rect(), {w.min().x, 1.0f - w.min().y}, {w.max().x, 1.0f - w.max().y}, colour,
              UIDrawMode::Sprite);
+        m_ownPicture = false;
         CloseCommand(image.texture());
         return;
     }

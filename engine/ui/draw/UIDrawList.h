@@ -14,6 +14,7 @@
 // Build reuses its buffers: a steady interface allocates nothing per frame.
 #include "engine/ui/Rect.h"
 #include "engine/ui/draw/SpriteAtlas.h"
+#include "engine/ui/draw/SpriteTexels.h"
 
 #include <glm/glm.hpp>
 
@@ -62,6 +63,9 @@ struct UIDrawCommand {
     // Empty: the sprite and font atlases. Else a picture of its own (a video frame),
     // drawn in Sprite mode with its whole uv range on the sprite unit.
     std::string texture;
+    // How every pixel of the command is coloured (its vertices' mode): a back end draws
+    // each mode with a program of its own, which samples only what that mode needs.
+    UIDrawMode mode = UIDrawMode::Sprite;
 };
 
 struct UIDrawStats {
@@ -72,6 +76,7 @@ struct UIDrawStats {
 
 class UIDrawList {
 public:
+    UIDrawList();
     // Field values of a glyph's edge: regular, bold (heavier), and the lowest an
     // outline may widen to.
     static constexpr uint8_t TEXT_EDGE = 128;
@@ -86,8 +91,10 @@ public:
 
     const std::vector<UIVertex>& vertices() const { return m_vertices; }
     const std::vector<uint32_t>& indices() const { return m_indices; }
-    // One command for the whole list while everything comes from the two atlases; a raw
-    // image showing a picture of its own (see externalTexture) is a command of its own.
+    // One command per mode and layer: triangles of one mode are gathered into one command,
+    // moved in front of what came between them only where they overlap none of it, so
+    // every pixel is blended in the list's order. A raw image showing a picture of its
+    // own (see externalTexture) is a command of its own, in its place.
     const std::vector<UIDrawCommand>& commands() const { return m_commands; }
     const UIDrawStats& stats() const { return m_stats; }
     bool empty() const { return m_indices.empty(); }
@@ -95,6 +102,17 @@ public:
     // Whether a texture name outside the atlas is a picture the back end can bind (video
     // frames); without it such raw images are drawn as their plain colour.
     std::function<bool(std::string_view)> externalTexture;
+
+    // Screen rectangles (min x, min y, max x, max y, pixels from the bottom left) that the
+    // list covers with opaque pixels: a plain or sprite quad, upright, of a colour and
+    // texels all opaque. Nothing drawn before the list shows there; triangles of the list
+    // wholly inside a later one are left out.
+    const std::vector<glm::vec4>& opaqueRects() const { return m_opaqueRects; }
+
+    // What the atlas holds where (nullptr: nothing known): sprite triangles whose texels
+    // are all plain white become Solid, all clear ones are left out. Same pixels, less
+    // sampling.
+    void SetTexels(const SpriteTexels* texels) { m_texels = texels; }
 
     // Premultiplies a straight-alpha colour into a vertex colour.
     static uint32_t PackColour(const glm::vec4& straight);
@@ -123,12 +141,37 @@ private:
                  uint8_t edge);
     bool ClipFor(const Graphic& g, const Canvas& sortingCanvas, Rect& clip) const;
     void MissingSprite(const std::string& name, const Graphic& g);
-    // Ends the current command at the list's end (texture: what it is drawn from).
+    // Ends the commands at the list's end: the triangles since the last command gathered
+    // by mode (texture empty), or one command drawn from a picture of its own.
     void CloseCommand(const std::string& texture);
+    void GatherByMode(size_t firstPrimitive);
+
+    // A polygon as added: its indices, screen box and mode, for gathering by mode.
+    struct Primitive {
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        glm::vec2 lo{0.0f}, hi{0.0f};
+        UIDrawMode mode = UIDrawMode::Sprite;
+        bool opaqueRect = false; // covers its box with opaque pixels
+        int32_t next = -1;       // the next primitive of its batch
+    };
+    struct Batch {
+        UIDrawMode mode = UIDrawMode::Sprite;
+        glm::vec2 lo{0.0f}, hi{0.0f};
+        int32_t head = -1, tail = -1;
+    };
 
     std::vector<UIVertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<UIDrawCommand> m_commands;
+    std::vector<Primitive> m_primitives;
+    size_t m_commandedPrimitives = 0; // primitives already in commands
+    std::vector<Batch> m_batches;
+    std::vector<uint32_t> m_gathered;
+    std::vector<uint32_t> m_occluders; // primitives that are opaque rectangles, in order
+    std::vector<glm::vec4> m_opaqueRects;
+    const SpriteTexels* m_texels = nullptr;
+    bool m_ownPicture = false; // adding a raw image's picture of its own
     UIDrawStats m_stats;
     const UISpriteSource* m_sprites = nullptr;
     FontAtlas* m_font = nullptr;

@@ -137,7 +137,7 @@ protected:
     bool m_fontLoaded = false;
 };
 
-TEST_F(InterfaceRenderTest, ImagesCoverTheirRectanglesInOneDrawCall)
+TEST_F(InterfaceRenderTest, ImagesCoverTheirRectanglesInOneDrawCallPerMode)
 {
     Frame();
     const Rgb sky = Pixel(WIDTH / 2, HEIGHT / 2);
@@ -162,7 +162,7 @@ TEST_F(InterfaceRenderTest, ImagesCoverTheirRectanglesInOneDrawCall)
         EXPECT_NEAR(c.g, p.expected.g, 3) << p.x << "," << p.y << " " << c;
         EXPECT_NEAR(c.b, p.expected.b, 3) << p.x << "," << p.y << " " << c;
     }
-    EXPECT_EQ(m_ui->stats().drawCalls, 1);
+    EXPECT_EQ(m_ui->stats().drawCalls, 2); // the sprites, then the plain colour
     EXPECT_EQ(m_ui->stats().triangles, 6);
 }
 
@@ -293,6 +293,12 @@ TEST_F(InterfaceRenderTest, AVideoFrameShowsUprightInItsRawImageUnderWhatIsDrawn
     auto* raw = Make<RawImage>("Video", canvas->transform(), {100, 300}, {320, 240});
     auto* player = raw->gameObject().AddComponent<VideoPlayer>();
     Make<Image>("Badge", canvas->transform(), {110, 310}, {40, 40})->SetSprite("green");
+    Text* caption = m_fontLoaded ? Make<Text>("Caption", canvas->transform(), {100, 600}, {340, 80}) : nullptr;
+    if (caption) {
+        caption->SetText("TAP TO PLAY");
+        caption->SetFontSize(48.0f);
+        caption->SetAlignment(TextAnchor::MiddleCenter);
+    }
     raw->SetTexture(player->texture());
     player->SetUrl(path);
     player->Play();
@@ -309,7 +315,12 @@ TEST_F(InterfaceRenderTest, AVideoFrameShowsUprightInItsRawImageUnderWhatIsDrawn
     EXPECT_LT(bottom.r, 80) << bottom;
     EXPECT_GT(badge.g, 200) << "drawn after the video, the badge is in front: " << badge;
     EXPECT_TRUE(IsBackground(Pixel(95, 360)));
-    EXPECT_EQ(m_ui->stats().drawCalls, 2); // the video, then the atlas again
+    if (caption) { // its letters, from the font's unit still
+        const int ink = Ink(100, 600, 440, 680);
+        EXPECT_GT(ink, 2000);
+        EXPECT_LT(ink, 340 * 80 / 2) << "text after the video is drawn as letters, not blocks";
+    }
+    EXPECT_EQ(m_ui->stats().drawCalls, caption ? 3 : 2); // the video, then the atlas: sprites, text
     std::filesystem::remove(path);
 }
 

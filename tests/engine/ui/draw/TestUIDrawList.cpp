@@ -486,3 +486,131 @@ TEST_F(TextDrawTest, NoFontLeavesTextOutWithOneError)
 }
 
 } // namespace
+
+// A 64x64 atlas of four quadrants: white (bottom left), clear (bottom right), opaque red
+// (top left), a translucent pattern (top right).
+std::vector<uint8_t> QuadrantAtlas()
+{
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &px[static_cast<size_t>(y * 64 + x) * 4];
+            const bool right = x >= 32, top = y >= 32;
+            const uint8_t white[4] = {255, 255, 255, 255}, clear[4] = {0, 0, 0, 0}, red[4] = {255, 0, 0, 255};
+            const uint8_t pattern[4] = {uint8_t(x * 4), uint8_t(y * 4), 0, 128};
+            const uint8_t* c = !top ? (right ? clear : white) : (right ? pattern : red);
+            std::copy(c, c + 4, p);
+        }
+    return px;
+}
+
+TEST(SpriteTexelsTest, ClassifiesWhatFilteringCanReach)
+{
+    const std::vector<uint8_t> px = QuadrantAtlas();
+    SpriteTexels texels;
+    EXPECT_EQ(texels.Classify({0, 0}, {1, 1}, {64, 64}), 0) << "nothing read yet";
+    texels.Update(64, 64, &px, 1);
+    const auto uv = [](float x, float y) { return glm::vec2(x / 64.0f, y / 64.0f); };
+    const struct {
+        glm::vec2 uvMin, uvMax, screen;
+        uint8_t flags;
+        const char* what;
+    } cases[] = {
+        {uv(8, 8), uv(24, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "inside the white, magnified"},
+        {uv(24, 8), uv(8, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "corners either way round"},
+        {uv(8, 8), uv(30, 24), {100, 100}, 0, "bilinear reaches the clear quadrant"},
+        {uv(8, 8), uv(24, 24), {2, 2}, 0, "minified: the mip levels reach further"},
+        {uv(40, 8), uv(56, 24), {100, 100}, SpriteTexels::CLEAR, "inside the clear"},
+        {uv(8, 40), uv(24, 56), {100, 100}, SpriteTexels::OPAQUE, "opaque red"},
+        {uv(40, 40), uv(56, 56), {100, 100}, 0, "a translucent pattern"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(texels.Classify(c.uvMin, c.uvMax, c.screen), c.flags) << c.what;
+    texels.Update(64, 64, nullptr, 1); // the pixels freed after upload: still known
+    EXPECT_EQ(texels.Classify(uv(40, 8), uv(56, 24), {100, 100}), SpriteTexels::CLEAR);
+    texels.Update(64, 64, nullptr, 2); // another atlas, not read
+    EXPECT_TRUE(texels.empty());
+}
+
+TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
+{
+    const std::vector<uint8_t> px = QuadrantAtlas();
+    SpriteTexels texels;
+    texels.Update(64, 64, &px, 1);
+    const auto region = [](float x, float y) {
+        AtlasRegion r;
+        r.uvMin = {x / 64.0f, y / 64.0f};
+        r.uvMax = {(x + 16) / 64.0f, (y + 16) / 64.0f};
+        r.size = {16, 16};
+        return r;
+    };
+    m_sprites.regions["t/white"] = region(8, 8);
+    m_sprites.regions["t/clear"] = region(40, 8);
+    m_sprites.regions["t/pattern"] = region(40, 40);
+    const struct {
+        const char* name;
+        const char* sprite;
+        glm::vec2 corner;
+    } images[] = {
+        {"A", "t/pattern", {0, 0}},     {"B", "t/white", {50, 50}}, {"C", "t/pattern", {400, 400}},
+        {"D", "t/pattern", {120, 120}}, {"E", "t/clear", {600, 600}},
+    };
+    for (const auto& i : images)
+        MakeCornerImage(i.name, m_canvas->transform(), i.corner, {100, 100})->SetSprite(i.sprite);
+    m_list.SetTexels(&texels);
+    const UIDrawList& list = Build();
+    // A and C (apart from B) in one call; B, white, as a plain colour over A; D over B
+    // after it; E, all clear, not at all.
+    ASSERT_EQ(list.commands().size(), 3u);
+    const UIDrawMode modes[3] = {UIDrawMode::Sprite, UIDrawMode::Solid, UIDrawMode::Sprite};
+    const float firstX[3] = {0, 50, 120};
+    for (size_t c = 0; c < 3; ++c) {
+        const UIDrawCommand& command = list.commands()[c];
+        EXPECT_EQ(command.mode, modes[c]) << c;
+        EXPECT_EQ(command.indexCount, c == 0 ? 12u : 6u) << c;
+        float lo = 1e9f;
+        for (uint32_t i = 0; i < command.indexCount; ++i) {
+            const UIVertex& v = list.vertices()[list.indices()[command.firstIndex + i]];
+            EXPECT_EQ(v.mode, static_cast<uint8_t>(modes[c])) << c;
+            lo = std::min(lo, v.position.x);
+        }
+        EXPECT_EQ(lo, firstX[c]) << c;
+    }
+    EXPECT_EQ(list.vertices().size(), 16u);
+
+    m_list.SetTexels(nullptr); // nothing known: every sprite samples, in one call
+    Build();
+    ASSERT_EQ(list.commands().size(), 1u);
+    EXPECT_EQ(list.commands()[0].indexCount, 30u);
+}
+
+TEST_F(DrawListTest, OpaqueRectanglesHideWhatLiesWhollyUnderThem)
+{
+    const std::vector<uint8_t> px = QuadrantAtlas();
+    SpriteTexels texels;
+    texels.Update(64, 64, &px, 1);
+    AtlasRegion red, pattern;
+    red.uvMin = {8 / 64.0f, 40 / 64.0f};
+    red.uvMax = {24 / 64.0f, 56 / 64.0f};
+    pattern.uvMin = {40 / 64.0f, 40 / 64.0f};
+    pattern.uvMax = {56 / 64.0f, 56 / 64.0f};
+    red.size = pattern.size = {16, 16};
+    m_sprites.regions["t/red"] = red;
+    m_sprites.regions["t/pattern"] = pattern;
+    Transform& root = m_canvas->transform();
+    MakeCornerImage("Under", root, {60, 60}, {20, 20})->SetSprite("t/pattern");       // wholly under the panel
+    MakeCornerImage("Beside", root, {140, 60}, {40, 20})->SetSprite("t/pattern");     // half out of it
+    MakeCornerImage("Panel", root, {50, 50}, {100, 100})->SetSprite("t/red");          // opaque texels
+    MakeCornerImage("Plain", root, {400, 400}, {10, 10})->SetColor({0, 0, 1, 1});      // opaque colour
+    MakeCornerImage("Faint", root, {500, 500}, {10, 10})->SetColor({0, 0, 1, 0.5f});  // not opaque
+    MakeCornerImage("Over", root, {60, 60}, {20, 20})->SetSprite("t/pattern");        // on top: drawn
+    m_list.SetTexels(&texels);
+    const UIDrawList& list = Build();
+    ASSERT_EQ(list.opaqueRects().size(), 2u);
+    EXPECT_EQ(list.opaqueRects()[0], glm::vec4(50, 50, 150, 150));
+    EXPECT_EQ(list.opaqueRects()[1], glm::vec4(400, 400, 410, 410));
+    uint32_t drawn = 0;
+    for (const UIDrawCommand& c : list.commands())
+        drawn += c.indexCount;
+    EXPECT_EQ(drawn, 5u * 6u) << "all but the image under the panel";
+}

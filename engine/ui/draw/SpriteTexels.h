@@ -1,0 +1,43 @@
+#pragma once
+// SpriteTexels: what the sprite atlas holds in each part of it, kept after its pixels are
+// freed, so that the draw list can draw a quad whose texels are all plain white as a
+// plain colour (no texture fetch: the software rasteriser's costliest step) and leave out
+// one whose texels are all clear. One byte per 4x4 block of the atlas (a 2048x1536
+// atlas: 192 KB).
+//
+// A quad's texels are the ones its filtering can reach: its uv rectangle widened by the
+// footprint of the mip levels it is drawn from (see Classify), so a flag holds for every
+// pixel the quad covers, whichever level the sampler picks.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class SpriteTexels {
+public:
+    // Flags of a part of the atlas (all of them hold for every texel of the part).
+    static constexpr uint8_t OPAQUE = 1; // alpha 255
+    static constexpr uint8_t WHITE = 2;  // 255, 255, 255, 255
+    static constexpr uint8_t CLEAR = 4;  // 0, 0, 0, 0
+    static constexpr int BLOCK = 4;
+
+    // Reads an atlas of width x height RGBA8 texels (premultiplied, rows bottom-up). The
+    // same version again does nothing; a picture too small for its size clears the table.
+    void Update(int width, int height, const std::vector<uint8_t>* pixels, uint32_t version);
+    bool empty() const { return m_blocks.empty(); }
+
+    // The flags of the texels a quad samples: uv rectangle uvMin..uvMax (either corner
+    // first) drawn over a screen rectangle of screenSize pixels. 0 when nothing is known.
+    uint8_t Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const;
+
+private:
+    int m_width = 0, m_height = 0;
+    int m_columns = 0, m_rows = 0;
+    uint32_t m_version = 0;
+    bool m_read = false;
+    std::vector<uint8_t> m_blocks;
+};
+
+} // namespace eng
