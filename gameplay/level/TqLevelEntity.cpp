@@ -305,6 +305,15 @@ std::optional<TqLevelEntity::BottleList> TqLevelEntity::GetBottlesByGroupID(int 
     return list;
 }
 
+const TqBottle* TqLevelEntity::FramingOf(const TqBottle& b) const
+{
+    if (b.m_groupID != -1 && b.IsBottle())
+        for (const auto& ref : m_bottles)
+            if (const TqBottle* first = ref.Get(); first && first->IsBottle() && first->m_groupID == b.m_groupID)
+                return first;
+    return &b;
+}
+
 bool TqLevelEntity::IsGroupRemoved(int groupID) const
 {
     // The group's list holds only standing members.

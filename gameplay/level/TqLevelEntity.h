@@ -61,6 +61,10 @@ public:
     std::optional<BottleList> GetNextBottle(const TqBottle* b);
     std::optional<BottleList> GetBottlesByGroupID(int groupID) const;
     bool IsGroupRemoved(int groupID) const;
+    // The object whose framing b's group is shown in: the group's first object in play
+    // order, cleared or not (one knocked off before the group came in still frames it);
+    // b itself outside a group.
+    const TqBottle* FramingOf(const TqBottle& b) const;
     TqBottle* GetFirstBottle() const;
     TqBottle* GetLastBottle() const;
     void OnLose(const TqBottle* b);

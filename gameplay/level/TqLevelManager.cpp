@@ -676,8 +676,7 @@ void TqLevelManager::OnGameStart()
     OnReady(nullptr);
     m_lvlBottleLenght = level ? static_cast<int>(level->m_bottles.size()) : 0;
     TqBottle* current = m_currentBottle.Get();
-    if (current && current->m_view && m_cameraView)
-        m_cameraView->m_view = current->m_view->m_view;
+    ShowFraming();
     if (level)
         level->OnGameStart();
     if (m_targetMov)
@@ -720,8 +719,7 @@ std::optional<std::vector<TqBottle*>> TqLevelManager::GetNextBottle()
     m_currentBottle = list->front();
     if (m_player)
         m_player->OnBottleActive(list->front());
-    if (TqBottle* current = m_currentBottle.Get(); current && current->m_view && m_cameraView)
-        m_cameraView->m_view = current->m_view->m_view;
+    ShowFraming();
     if (m_player) {
         m_player->OnAction(TqPlayer::RUN);
         // Running limbs would shove whatever lies loose on the way (bodies released by
@@ -732,6 +730,15 @@ std::optional<std::vector<TqBottle*>> TqLevelManager::GetNextBottle()
     if (m_targetMov)
         m_targetMov->HideMoveTarget();
     return list;
+}
+
+void TqLevelManager::ShowFraming()
+{
+    const TqBottle* current = m_currentBottle.Get();
+    const TqLevelEntity* level = m_currLevel.Get();
+    const TqBottle* framing = current && level ? level->FramingOf(*current) : current;
+    if (framing && framing->m_view && m_cameraView)
+        m_cameraView->m_view = framing->m_view->m_view;
 }
 
 bool TqLevelManager::HaveNextBottle()

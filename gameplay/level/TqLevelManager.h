@@ -241,6 +241,9 @@ private:
     void OnGameStart();
     std::optional<std::vector<TqBottle*>> GetNextBottle();
     bool HaveNextBottle();
+    // The camera takes the framing of the current object (of its group: see
+    // TqLevelEntity::FramingOf) when that one has a view of its own.
+    void ShowFraming();
     // Brings an object list in: current object, group and last-object bookkeeping,
     // marker moves; activatePlayer hands the first object to the character.
     void TakeBottles(const std::vector<TqBottle*>& list, bool activatePlayer);

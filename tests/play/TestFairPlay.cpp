@@ -7,6 +7,8 @@
 #include "app/PzHaptics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/AutoPlayer.h"
+#include "gameplay/level/TqCameraView.h"
+#include "gameplay/objects/TqObjView.h"
 
 #include <string>
 #include <vector>
@@ -231,6 +233,33 @@ TEST_F(FairPlayTest, ACompanionShowsWhenTheObjectItReplacesIsClearedWithoutAKick
         EXPECT_TRUE(Errors().empty()) << Errors();
         ASSERT_TRUE(RunUntil([] { return UserData::GetCurrLevel() == 3; }, 900));
     }
+}
+
+// A group is framed by its first object's view. Knocked off before the group comes in,
+// that object still frames it: from the next member's framing the rest of the group
+// can lie outside the sweep.
+TEST_F(FairPlayTest, AGroupKeepsItsFramingWhenItsFirstObjectWasClearedWithoutAKick)
+{
+    UserData::SetCurrLevel(2);
+    const std::string classic = "Templates/Objects/BottleClassic";
+    TqLevelEntity* level = MakeLevel({{classic, glm::vec3(0.0f, 0.0f, 0.9f)},
+                                      {classic, glm::vec3(0.6f, 0.0f, 2.4f), 1},
+                                      {classic, glm::vec3(-0.6f, 0.0f, 2.4f), 1}});
+    ASSERT_NE(level, nullptr);
+    TqBottle* lead = level->m_bottles[1].Get();
+    TqObjView* view = lead->gameObject().AddComponent<TqObjView>();
+    view->m_view.Name = "group";
+    view->m_view.LocalPos = glm::vec3(0.0f, 2.2f, -1.5f);
+    lead->m_view = view;
+    ASSERT_GT(PlayFirstHit(), 0);
+    TqLevelManager* lm = Manager();
+
+    lead->m_capRgBody->SetVelocity(glm::vec3(0.0f, 1.5f, 2.5f)); // during the first kick's cycle
+    ASSERT_TRUE(RunUntil([&] { return lead->IsRemoved(); }, 240));
+    TqBottle* member = level->m_bottles[2].Get();
+    ASSERT_TRUE(WaitAimingAt(member));
+    EXPECT_EQ(lm->m_cameraView->m_view.Name, "group");
+    EXPECT_EQ(lm->m_cameraView->m_view.LocalPos, view->m_view.LocalPos);
 }
 
 // Nothing has been struck yet: a cap that leaves its bottle was moved by the layout.
