@@ -160,17 +160,25 @@ glm::mat4 Camera::worldToCameraMatrix() const
     return glm::mat4_cast(glm::conjugate(transform().rotation())) * glm::translate(glm::mat4(1.0f), -transform().position());
 }
 
-glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const
+glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const { return projection().ToViewport(world); }
+
+glm::vec3 Camera::Projection::ToViewport(const glm::vec3& world) const
 {
-    const glm::vec4 view = worldToCameraMatrix() * glm::vec4(world, 1.0f);
-    const glm::vec4 clip = projectionMatrix() * view;
+    const glm::vec4 v = view * glm::vec4(world, 1.0f);
+    const glm::vec4 clip = projection * v;
     // A point in the camera's plane has no perspective image; keep the sign of the
     // side it came from so callers never see infinities.
     float w = clip.w;
     if (std::fabs(w) < 1e-12f)
         w = w < 0.0f ? -1e-12f : 1e-12f;
     const glm::vec2 ndc = glm::vec2(clip) / w;
-    return glm::vec3((ndc + 1.0f) * 0.5f, view.z);
+    return glm::vec3((ndc + 1.0f) * 0.5f, v.z);
+}
+
+glm::vec3 Camera::Projection::ToScreen(const glm::vec3& world) const
+{
+    const glm::vec3 v = ToViewport(world);
+    return glm::vec3(pixels.x + v.x * pixels.z, pixels.y + v.y * pixels.w, v.z);
 }
 
 glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& v) const
@@ -200,10 +208,7 @@ glm::vec3 Camera::ViewportToScreenPoint(const glm::vec3& v) const
     return glm::vec3(px.x + v.x * px.z, px.y + v.y * px.w, v.z);
 }
 
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const
-{
-    return ViewportToScreenPoint(WorldToViewportPoint(world));
-}
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const { return projection().ToScreen(world); }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const
 {

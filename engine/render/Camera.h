@@ -81,6 +81,17 @@ public:
     glm::mat4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
     Frustum frustum() const { return Frustum::FromMatrix(viewProjectionMatrix()); }
 
+    // World to viewport and screen with the camera's matrices taken once, for many points
+    // in one frame (the Camera calls take them again for every point).
+    struct Projection {
+        glm::mat4 view;
+        glm::mat4 projection;
+        glm::vec4 pixels;
+        glm::vec3 ToViewport(const glm::vec3& world) const;
+        glm::vec3 ToScreen(const glm::vec3& world) const;
+    };
+    Projection projection() const { return {worldToCameraMatrix(), projectionMatrix(), pixelRect()}; }
+
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
     glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
     glm::vec3 ViewportToWorldPoint(const glm::vec3& viewport) const;

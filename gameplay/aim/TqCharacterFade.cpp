@@ -10,7 +10,6 @@
 #include "gameplay/aim/TqTargetMov.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 ENG_REGISTER_COMPONENT(TqCharacterFade)
@@ -36,11 +35,7 @@ glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) cons
     const auto inside = [&r](const glm::vec2& p) { return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w; };
     if (covers)
         *covers = false;
-    // Camera::WorldToScreenPoint's arithmetic, with the camera's matrices taken once for
-    // all the corners rather than once a corner.
-    const glm::mat4 view = camera.worldToCameraMatrix();
-    const glm::mat4 projection = camera.projectionMatrix();
-    const glm::vec4 px = camera.pixelRect();
+    const eng::Camera::Projection projection = camera.projection(); // once for all the corners
     // Meshes only: trails and effects under the character are no part of its body.
     for (const eng::MeshRenderer* mesh : Meshes(m_shownMeshes, false)) {
         if (!mesh->enabled() || !mesh->drawMesh())
@@ -49,13 +44,9 @@ glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) cons
         const glm::vec3 lo = b.min(), hi = b.max();
         for (int i = 0; i < 8; ++i) {
             const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-            const glm::vec4 v = view * glm::vec4(corner, 1.0f);
-            if (v.z <= 0.0f)
+            const glm::vec3 s = projection.ToScreen(corner);
+            if (s.z <= 0.0f)
                 continue; // behind the camera
-            const glm::vec4 clip = projection * v;
-            const float w = std::fabs(clip.w) < 1e-12f ? (clip.w < 0.0f ? -1e-12f : 1e-12f) : clip.w;
-            const glm::vec2 viewport = (glm::vec2(clip) / w + 1.0f) * 0.5f;
-            const glm::vec2 s(px.x + viewport.x * px.z, px.y + viewport.y * px.w);
             r = glm::vec4(std::min(r.x, s.x), std::min(r.y, s.y), std::max(r.z, s.x), std::max(r.w, s.y));
         }
         if (covers && std::any_of(m_centres.begin(), m_centres.end(), inside)) {
