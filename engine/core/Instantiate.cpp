@@ -34,6 +34,7 @@ public:
     void EndArray() override {}
     bool BeginRecord(const char*) override { return true; }
     void EndRecord() override {}
+    bool writes() const override { return false; } // the original may be live
 
 private:
     TapeItem& Push() { return m_tape.emplace_back(); }

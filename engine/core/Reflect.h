@@ -53,6 +53,12 @@ public:
     // Nested records; false skips the record.
     virtual bool BeginRecord(const char* name) = 0;
     virtual void EndRecord() = 0;
+    // Whether this visit stores values into the fields (a file loaded, a copy filled).
+    // One that only reads them (the original of a copy, a walk over references) must
+    // leave the object as it was: what a component does once its fields changed (a
+    // shape rebuilt, a body's settings applied, a transform marked moved) goes under
+    // `if (f.writes())`, or a live object read in passing would be disturbed.
+    virtual bool writes() const { return true; }
 
     template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
     void Field(const char* name, E& e)

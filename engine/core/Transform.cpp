@@ -17,7 +17,8 @@ void Transform::Reflect(Fields& f)
     f.Field("position", m_localPosition);
     f.Field("rotation", m_localRotation);
     f.Field("scale", m_localScale);
-    MarkDirty();
+    if (f.writes())
+        MarkDirty();
 }
 
 void Transform::MarkDirty()

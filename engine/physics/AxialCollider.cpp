@@ -12,7 +12,8 @@ void AxialCollider::Reflect(Fields& f)
     f.Field("radius", m_radius);
     f.Field("height", m_height);
     f.Field("direction", m_direction);
-    ShapeChanged();
+    if (f.writes())
+        ShapeChanged();
 }
 
 void AxialCollider::DescribeAxis(ShapeDef& out) const

@@ -12,7 +12,8 @@ void BoxCollider::Reflect(Fields& f)
     Collider::Reflect(f);
     f.Field("center", m_center);
     f.Field("size", m_size);
-    ShapeChanged();
+    if (f.writes())
+        ShapeChanged();
 }
 
 void BoxCollider::DescribeShape(ShapeDef& out) const

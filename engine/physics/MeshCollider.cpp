@@ -20,7 +20,8 @@ void MeshCollider::Reflect(Fields& f)
 {
     Collider::Reflect(f);
     f.Field("points", m_points);
-    ShapeChanged();
+    if (f.writes())
+        ShapeChanged();
 }
 
 void MeshCollider::DescribeShape(ShapeDef& out) const

@@ -38,7 +38,8 @@ void Rigidbody::Reflect(Fields& f)
     f.Field("isKinematic", m_isKinematic);
     f.Field("constraints", m_constraints);
     f.Field("maxAngularVelocity", m_maxAngularVelocity);
-    ApplyAll();
+    if (f.writes())
+        ApplyAll();
 }
 
 void Rigidbody::ApplyAll()

@@ -12,7 +12,8 @@ void SphereCollider::Reflect(Fields& f)
     Collider::Reflect(f);
     f.Field("center", m_center);
     f.Field("radius", m_radius);
-    ShapeChanged();
+    if (f.writes())
+        ShapeChanged();
 }
 
 void SphereCollider::DescribeShape(ShapeDef& out) const

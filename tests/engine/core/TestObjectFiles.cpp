@@ -55,6 +55,24 @@ TEST_F(EngineTest, InstantiateRemapsReferencesInsideTheCopy)
     EXPECT_THAT(Take(), ElementsAre("Bottle(Clone).Awake", "Bottle(Clone).OnEnable", "Cap.Awake", "Cap.OnEnable"));
 }
 
+// Copying reads the original's fields and nothing more: a live original is not marked
+// moved (physics would take that for a move and rebuild or teleport its bodies).
+TEST_F(EngineTest, InstantiateLeavesTheOriginalUntouched)
+{
+    WriteAsset("Templates/Bottle.json", TEMPLATE);
+    GameObject* live = Instantiate(*LoadTemplate("Templates/Bottle"));
+    ASSERT_NE(live, nullptr);
+    Transform* cap = live->transform().Find("Cap");
+    ASSERT_NE(cap, nullptr);
+    (void)cap->position(); // world poses up to date
+    const uint32_t rootVersion = live->transform().version();
+    const uint32_t capVersion = cap->version();
+
+    ASSERT_NE(Instantiate(*live), nullptr);
+    EXPECT_EQ(live->transform().version(), rootVersion);
+    EXPECT_EQ(cap->version(), capVersion);
+}
+
 TEST_F(EngineTest, BrokenFilesFailWithOneLineNamingFileObjectAndField)
 {
     struct Case {
