@@ -505,8 +505,74 @@ LoadResult ParseFailure(const std::string& file, const std::string& what)
 
 } // namespace
 
+namespace {
+// A loaded template and who asked for it: code (pinned: kept for the run, it may hold
+// the pointer) or the loads of scenes.
+struct CachedTemplate {
+    Handle root;
+    bool pinned = false;
+    std::vector<int> scenes;             // handles of the scenes whose load used it
+    std::vector<std::string> sceneNames; // and their names, which outlive them
+};
+std::map<std::string, CachedTemplate>& TemplateCache()
+{
+    static std::map<std::string, CachedTemplate> cache;
+    return cache;
+}
+// The scenes being built, innermost last; empty when code loads a template.
+std::vector<const Scene*>& LoadingScenes()
+{
+    static std::vector<const Scene*> scenes;
+    return scenes;
+}
+// While it lives, the templates loaded count as used by the scene being built.
+class ScopedSceneLoad {
+public:
+    explicit ScopedSceneLoad(const Scene& scene) : m_active(&scene != World::Get().templateScene())
+    {
+        if (m_active)
+            LoadingScenes().push_back(&scene);
+    }
+    ~ScopedSceneLoad()
+    {
+        if (m_active)
+            LoadingScenes().pop_back();
+    }
+    ScopedSceneLoad(const ScopedSceneLoad&) = delete;
+    ScopedSceneLoad& operator=(const ScopedSceneLoad&) = delete;
+
+private:
+    bool m_active;
+};
+void NoteUser(CachedTemplate& entry)
+{
+    const auto& loading = LoadingScenes();
+    if (loading.empty()) {
+        entry.pinned = true;
+        return;
+    }
+    const Scene& scene = *loading.back();
+    if (std::find(entry.scenes.begin(), entry.scenes.end(), scene.handle()) == entry.scenes.end())
+        entry.scenes.push_back(scene.handle());
+    if (std::find(entry.sceneNames.begin(), entry.sceneNames.end(), scene.name()) == entry.sceneNames.end())
+        entry.sceneNames.push_back(scene.name());
+}
+std::vector<std::string>& LoadingStack()
+{
+    static std::vector<std::string> stack;
+    return stack;
+}
+// Templates that failed to load: reported once, not again at every scene that names them.
+std::set<std::string, std::less<>>& FailedTemplates()
+{
+    static std::set<std::string, std::less<>> failed;
+    return failed;
+}
+} // namespace
+
 LoadResult ObjectFile::LoadSceneText(const std::string& text, const std::string& filePath, Scene& scene)
 {
+    const ScopedSceneLoad loading(scene);
     json doc;
     if (std::string error; !ParseJson(text, doc, error))
         return ParseFailure(filePath, "not valid JSON (" + error + ")");
@@ -549,31 +615,15 @@ LoadResult ObjectFile::LoadTree(const std::string& filePath, Scene& scene)
     return LoadTreeText(*text, filePath, scene);
 }
 
-namespace {
-std::map<std::string, Handle>& TemplateCache()
-{
-    static std::map<std::string, Handle> cache;
-    return cache;
-}
-std::vector<std::string>& LoadingStack()
-{
-    static std::vector<std::string> stack;
-    return stack;
-}
-// Templates that failed to load: reported once, not again at every scene that names them.
-std::set<std::string, std::less<>>& FailedTemplates()
-{
-    static std::set<std::string, std::less<>> failed;
-    return failed;
-}
-} // namespace
 
 GameObject* LoadTemplate(const std::string& path)
 {
     auto& cache = TemplateCache();
     if (auto it = cache.find(path); it != cache.end())
-        if (auto* go = static_cast<GameObject*>(Object::Resolve(it->second)))
+        if (auto* go = static_cast<GameObject*>(Object::Resolve(it->second.root))) {
+            NoteUser(it->second);
             return go;
+        }
     if (FailedTemplates().count(path))
         return nullptr;
     auto& stack = LoadingStack();
@@ -594,14 +644,119 @@ GameObject* LoadTemplate(const std::string& path)
         FailedTemplates().insert(path);
         return nullptr;
     }
-    cache[path] = r.roots.front()->GetHandle();
+    CachedTemplate& entry = cache[path];
+    entry = CachedTemplate{r.roots.front()->GetHandle(), false, {}, {}};
+    NoteUser(entry);
     return r.roots.front();
+}
+
+namespace {
+// Walks every reference field of the components it is shown and collects the template
+// roots they point into.
+class TemplateMarker : public Fields {
+public:
+    explicit TemplateMarker(const Scene* templates) : m_templates(templates) {}
+
+    void Field(const char*, bool&) override {}
+    void Field(const char*, int&) override {}
+    void Field(const char*, float&) override {}
+    void Field(const char*, std::string&) override {}
+    void Field(const char*, glm::vec2&) override {}
+    void Field(const char*, glm::vec3&) override {}
+    void Field(const char*, glm::vec4&) override {}
+    void Field(const char*, glm::quat&) override {}
+    void Reference(const char*, RefBase& ref, const RefTarget&) override
+    {
+        Object* o = ref.GetObject();
+        GameObject* go = dynamic_cast<GameObject*>(o);
+        if (!go)
+            if (auto* c = dynamic_cast<Component*>(o))
+                go = &c->gameObject();
+        if (!go || go->scene() != m_templates)
+            return;
+        Transform* t = &go->transform();
+        while (t->parent())
+            t = t->parent();
+        Mark(&t->gameObject());
+    }
+    size_t BeginArray(const char*, size_t currentSize) override { return currentSize; }
+    void EndArray() override {}
+    bool BeginRecord(const char*) override { return true; }
+    void EndRecord() override {}
+    bool writes() const override { return false; } // it walks live objects
+
+    void Mark(GameObject* root)
+    {
+        if (m_marked.insert(root).second)
+            m_work.push_back(root);
+    }
+    void VisitTree(GameObject& go)
+    {
+        for (const auto& c : go.components())
+            c->Reflect(*this);
+        for (Transform* child : go.transform().children())
+            VisitTree(child->gameObject());
+    }
+    // Follows references out of the marked templates until nothing new is reached.
+    void Drain()
+    {
+        while (!m_work.empty()) {
+            GameObject* root = m_work.back();
+            m_work.pop_back();
+            VisitTree(*root);
+        }
+    }
+    bool Marked(GameObject* root) const { return m_marked.count(root) != 0; }
+
+private:
+    const Scene* m_templates;
+    std::set<GameObject*> m_marked;
+    std::vector<GameObject*> m_work;
+};
+} // namespace
+
+size_t ReleaseUnusedTemplates(const std::string& nextScene)
+{
+    World& world = World::Get();
+    std::set<int> scenes;
+    for (const Scene* s : world.loadedScenes())
+        scenes.insert(s->handle());
+    TemplateMarker marker(world.templateScene());
+    auto& cache = TemplateCache();
+    for (auto& [path, entry] : cache) {
+        auto* root = static_cast<GameObject*>(Object::Resolve(entry.root));
+        if (!root)
+            continue;
+        auto& users = entry.scenes;
+        users.erase(std::remove_if(users.begin(), users.end(), [&](int h) { return !scenes.count(h); }), users.end());
+        const auto& names = entry.sceneNames;
+        if (entry.pinned || !users.empty() || std::find(names.begin(), names.end(), nextScene) != names.end())
+            marker.Mark(root);
+    }
+    for (const Scene* s : world.loadedScenes())
+        for (GameObject* root : s->GetRootGameObjects())
+            marker.VisitTree(*root);
+    marker.Drain();
+    size_t released = 0;
+    for (auto it = cache.begin(); it != cache.end();) {
+        auto* root = static_cast<GameObject*>(Object::Resolve(it->second.root));
+        if (root && marker.Marked(root)) {
+            ++it;
+            continue;
+        }
+        if (root) {
+            DestroyImmediate(root);
+            ++released;
+        }
+        it = cache.erase(it);
+    }
+    return released;
 }
 
 void UnloadAllTemplates()
 {
-    for (auto& [path, h] : TemplateCache())
-        if (Object* o = Object::Resolve(h))
+    for (auto& [path, entry] : TemplateCache())
+        if (Object* o = Object::Resolve(entry.root))
             DestroyImmediate(o);
     TemplateCache().clear();
     FailedTemplates().clear();

@@ -44,6 +44,10 @@ struct SceneLoadSteps {
             return true;
         }
         case 1: {
+            // Templates of scenes gone that this one did not use (another map's levels)
+            // make room for it.
+            if (op.m_mode == LoadSceneMode::Single)
+                ReleaseUnusedTemplates(op.m_name);
             Scene* scene = World::Get().CreateScene(op.m_name);
             const std::string path = Resources::AssetDir() + "/scenes/" + op.m_name + ".json";
             LoadResult r = ObjectFile::LoadSceneText(op.m_text, path, *scene);

@@ -140,6 +140,55 @@ TEST_F(EngineTest, SceneLoadReplacesScenesAndNotifies)
     EXPECT_EQ(b2->GetComponent<Recorder>()->m_list.size(), 3u) << "other fields come from the template";
 }
 
+// Templates that only scene files name go once no scene needs them: a level and its
+// loader taking turns keep theirs, a move to another map frees the old map's, and what
+// code asked for or a live object still refers to stays.
+TEST_F(EngineTest, SceneChangesReleaseTemplatesNoSceneNeedsAnyMore)
+{
+    for (const char* name : {"Level1", "Level2", "Prop", "Ui", "Code"})
+        WriteAsset("Templates/" + std::string(name) + ".json", "{\"name\": \"" + std::string(name) + "\"}");
+    WriteAsset("Templates/Kept.json", R"({"name": "Kept", "components": [{"type": "Recorder"}]})");
+    WriteAsset("scenes/Map1.json", R"({"objects": [{"name": "Loader", "components": [{"type": "Recorder",
+        "m_target": {"template": "Templates/Level1"}, "m_peer": {"template": "Templates/Kept"}}]},
+        {"template": "Templates/Prop"}]})");
+    WriteAsset("scenes/Map2.json", R"({"objects": [{"name": "Loader", "components": [{"type": "Recorder",
+        "m_target": {"template": "Templates/Level2"}}]}]})");
+    WriteAsset("scenes/Ingame.json", R"({"objects": [{"template": "Templates/Ui"}]})");
+    const auto load = [](const char* scene) {
+        SceneManager::LoadScene(scene);
+        Engine::Frame(0.01f);
+        EXPECT_EQ(SceneManager::GetActiveScene()->name(), scene);
+    };
+    // The loaded template of that name, without loading it.
+    const auto loaded = [](const std::string& name) -> GameObject* {
+        for (GameObject* go : World::Get().templateScene()->GetRootGameObjects())
+            if (go->name() == name)
+                return go;
+        return nullptr;
+    };
+    GameObject* code = LoadTemplate("Templates/Code");
+    ASSERT_NE(code, nullptr);
+
+    load("Map1");
+    GameObject* level1 = loaded("Level1");
+    ASSERT_NE(level1, nullptr);
+    // A kept object refers to one of the map's templates: that one outlives the map.
+    GameObject* keeper = GameObject::Create("Keeper");
+    keeper->AddComponent<Recorder>()->m_peer = FindGameObject("Loader")->GetComponent<Recorder>()->m_peer;
+    DontDestroyOnLoad(keeper);
+    load("Ingame");
+    load("Map1");
+    EXPECT_EQ(loaded("Level1"), level1) << "the loader's templates stay between its turns";
+    load("Ingame");
+    load("Map2");
+    EXPECT_EQ(loaded("Level1"), nullptr) << "the other map's levels went";
+    EXPECT_EQ(loaded("Prop"), nullptr);
+    EXPECT_NE(loaded("Ui"), nullptr) << "the scene before the change still had it";
+    EXPECT_NE(loaded("Kept"), nullptr) << "a live object refers to it";
+    EXPECT_EQ(loaded("Code"), code) << "code asked for it";
+    EXPECT_NE(loaded("Level2"), nullptr);
+}
+
 TEST_F(EngineTest, BackgroundLoadHoldsAtPointNineUntilActivationIsAllowed)
 {
     WriteAsset("scenes/Level.json", R"({"objects": [{"name": "L", "components": [{"type": "Recorder"}]}]})");

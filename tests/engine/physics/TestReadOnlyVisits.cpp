@@ -1,8 +1,9 @@
-// Visits that only read an object's fields (the original of a copy) leave its physics
-// as it was: a body at rest is not rebuilt, woken or teleported by being read.
+// Visits that only read an object's fields (the original of a copy, the walk over live
+// references when templates are released) leave its physics as it was: a body at rest
+// is not rebuilt, woken or teleported by being read.
 #include "PhysicsTestSupport.h"
 
-#include "engine/core/World.h"
+#include "engine/core/ObjectFile.h"
 
 #include <functional>
 
@@ -27,6 +28,7 @@ TEST_F(ReadOnlyVisitTest, ABodyAtRestStaysAsleepAndInPlaceWhenItIsOnlyRead)
              ASSERT_NE(copy, nullptr);
              copy->transform().SetPosition(glm::vec3(10, 0.5f, 0));
          }},
+        {"templates are released at a scene change", [](GameObject&) { ReleaseUnusedTemplates("Next"); }},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
