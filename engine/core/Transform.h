@@ -66,8 +66,16 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     const std::vector<Transform*>& children() const { return m_children; }
 
-    // Called when a world value changed; RectTransform and renderers listen.
-    uint32_t version() const { return m_version; }
+    // Changes when a world value changed; RectTransform, renderers and physics compare it.
+    // A value read is a promise that any later move of this transform or of an ancestor
+    // changes it: reading brings the world pose up to date, so that moves above are passed
+    // down to it (moves stop passing down at a transform whose pose is already stale).
+    uint32_t version() const
+    {
+        if (m_worldDirty)
+            (void)localToWorldMatrix();
+        return m_version;
+    }
 
     // Counts local position writes to transforms that asked to be counted (layout
     // caches: a write through this interface moves a rectangle lazily).

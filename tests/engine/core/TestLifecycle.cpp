@@ -225,4 +225,22 @@ TEST_F(EngineTest, ReparentingKeepsWorldPoseOrLocalValues)
     EXPECT_TRUE(Approximately(child->transform().position(), {13, 2, -1}));
 }
 
+// A version seen is a promise: any later move of the object or of an ancestor changes it,
+// also when nobody read a world pose in between (physics records versions so).
+TEST_F(EngineTest, AVersionSeenChangesAtEveryLaterMoveOfAnAncestor)
+{
+    Transform& p = GameObject::Create("P")->transform();
+    Transform& c = GameObject::Create("C", &p)->transform();
+    Transform& g = GameObject::Create("G", &c)->transform();
+    for (const glm::vec3 to : {glm::vec3(1, 0, 0), glm::vec3(2, 0, 0), glm::vec3(3, 0, 0)}) {
+        const uint32_t seen = g.version();
+        p.SetPosition(to);
+        EXPECT_NE(g.version(), seen) << "the grandparent moved to x = " << to.x;
+    }
+    const uint32_t seen = g.version();
+    c.SetParent(nullptr, false);
+    EXPECT_NE(g.version(), seen) << "its parent left the grandparent";
+    EXPECT_TRUE(Approximately(g.position(), {0, 0, 0}));
+}
+
 } // namespace
