@@ -518,7 +518,9 @@ TEST(SpriteTexelsTest, ClassifiesWhatFilteringCanReach)
     } cases[] = {
         {uv(8, 8), uv(24, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "inside the white, magnified"},
         {uv(24, 8), uv(8, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "corners either way round"},
-        {uv(8, 8), uv(30, 24), {100, 100}, 0, "bilinear reaches the clear quadrant"},
+        {uv(8, 8), uv(31.75f, 24), {100, 100}, 0, "bilinear reaches the clear quadrant"},
+        {uv(8, 8), uv(31, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "a texel short of it, magnified"},
+        {uv(8, 8), uv(31, 24), {30, 30}, 0, "about 1:1: a second texel of margin"},
         {uv(8, 8), uv(24, 24), {2, 2}, 0, "minified: the mip levels reach further"},
         {uv(40, 8), uv(56, 24), {100, 100}, SpriteTexels::CLEAR, "inside the clear"},
         {uv(8, 40), uv(24, 56), {100, 100}, SpriteTexels::OPAQUE, "opaque red"},
