@@ -167,6 +167,7 @@ GLInterfaceRenderer::~GLInterfaceRenderer()
         glDeleteTextures(1, &e.texture);
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &m_array);
+    glDeleteSamplers(1, &m_levelZeroSampler);
 }
 
 namespace {
@@ -267,6 +268,11 @@ bool GLInterfaceRenderer::Init(std::string& error)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
+    glGenSamplers(1, &m_levelZeroSampler);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     // Until real textures come: a white sprite texel, an empty field.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
@@ -421,6 +427,7 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
     glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
     int current = -1;
     bool external = false; // unit 0 holds a picture of its own
+    bool sampling = false;  // unit 0 samples through m_levelZeroSampler
     for (const UIDrawCommand& c : list.commands()) {
         unsigned texture = m_spriteTexture;
         if (!c.texture.empty() && (texture = ExternalTexture(c.texture)) == 0)
@@ -429,7 +436,12 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
             glBindTexture(GL_TEXTURE_2D, texture);
             external = texture != m_spriteTexture;
         }
-        const int mode = std::clamp(static_cast<int>(c.mode), 0, MODE_COUNT - 1);
+        const bool levelZero = c.mode == UIDrawMode::SpriteMagnified;
+        if (levelZero != sampling) {
+            glBindSampler(0, levelZero ? m_levelZeroSampler : 0);
+            sampling = levelZero;
+        }
+        const int mode = levelZero ? static_cast<int>(UIDrawMode::Sprite) : std::clamp(static_cast<int>(c.mode), 0, MODE_COUNT - 1);
         if (mode != current) {
             current = mode;
             const ModeProgram& p = m_programs[mode];
@@ -443,6 +455,8 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
                        Offset(c.firstIndex * sizeof(uint32_t)));
         ++m_stats.drawCalls;
     }
+    if (sampling)
+        glBindSampler(0, 0);
     glBindVertexArray(0);
     m_stats.vertices = static_cast<int>(vertices.size());
     m_stats.triangles = static_cast<int>(indices.size() / 3);

@@ -39,6 +39,16 @@ void SpriteTexels::Update(int width, int height, const std::vector<uint8_t>* pix
     }
 }
 
+bool SpriteTexels::Magnified(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const
+{
+    if (m_blocks.empty())
+        return false;
+    // The largest texel extent over the smallest screen extent: whichever side the uv
+    // axes lie along, no side has more texels than pixels.
+    const glm::vec2 texels = glm::abs(uvMax - uvMin) * glm::vec2(static_cast<float>(m_width), static_cast<float>(m_height));
+    return std::max(texels.x, texels.y) <= std::min(screenSize.x, screenSize.y);
+}
+
 uint8_t SpriteTexels::Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const
 {
     if (m_blocks.empty())

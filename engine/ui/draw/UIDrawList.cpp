@@ -455,6 +455,15 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
         prim.lo = glm::min(prim.lo, pts[i].p);
         prim.hi = glm::max(prim.hi, pts[i].p);
     }
+    // An upright rectangle: four points, on each of the box's corners once.
+    bool upright = n == 4 && prim.hi.x > prim.lo.x && prim.hi.y > prim.lo.y;
+    unsigned corners = 0;
+    for (int i = 0; i < n && upright; ++i) {
+        const bool left = pts[i].p.x == prim.lo.x, bottom = pts[i].p.y == prim.lo.y;
+        upright = (left || pts[i].p.x == prim.hi.x) && (bottom || pts[i].p.y == prim.hi.y);
+        corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
+    }
+    upright = upright && corners == 15u;
     if (mode == UIDrawMode::Sprite && m_texels && !m_ownPicture) {
         glm::vec2 uvLo = pts[0].uv, uvHi = pts[0].uv;
         for (int i = 1; i < n; ++i) {
@@ -466,19 +475,12 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
             return; // colour times clear texels: nothing to blend
         if (texels & SpriteTexels::WHITE)
             mode = UIDrawMode::Solid; // colour times white: the colour
+        else if (upright && m_texels->Magnified(uvLo, uvHi, prim.hi - prim.lo))
+            mode = UIDrawMode::SpriteMagnified;
         prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
     } else {
         prim.opaqueRect = mode == UIDrawMode::Solid;
     }
-    // An upright rectangle: four points, on each of the box's corners once.
-    bool upright = n == 4 && prim.hi.x > prim.lo.x && prim.hi.y > prim.lo.y;
-    unsigned corners = 0;
-    for (int i = 0; i < n && upright; ++i) {
-        const bool left = pts[i].p.x == prim.lo.x, bottom = pts[i].p.y == prim.lo.y;
-        upright = (left || pts[i].p.x == prim.hi.x) && (bottom || pts[i].p.y == prim.hi.y);
-        corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
-    }
-    upright = upright && corners == 15u;
     // Opaque: a colour of alpha 1 over opaque texels, on an upright rectangle.
     prim.opaqueRect = prim.opaqueRect && (colour >> 24) == 255 && upright;
     prim.plainRect = upright && mode == UIDrawMode::Solid;

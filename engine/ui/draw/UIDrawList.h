@@ -45,7 +45,9 @@ public:
     virtual const std::vector<std::string>& inlineSprites() const = 0;
 };
 
-enum class UIDrawMode : uint8_t { Sprite = 0, Text = 1, Solid = 2 };
+// SpriteMagnified: a sprite drawn at its atlas scale or larger, whose filtering reads
+// level 0 alone (a sampler without mip levels gives the same pixels, for less work).
+enum class UIDrawMode : uint8_t { Sprite = 0, Text = 1, Solid = 2, SpriteMagnified = 3 };
 
 struct UIVertex {
     glm::vec2 position{0.0f}; // screen pixels
@@ -111,8 +113,8 @@ public:
     const std::vector<glm::vec4>& opaqueRects() const { return m_opaqueRects; }
 
     // What the atlas holds where (nullptr: nothing known): sprite triangles whose texels
-    // are all plain white become Solid, all clear ones are left out. Same pixels, less
-    // sampling.
+    // are all plain white become Solid, all clear ones are left out, upright quads drawn
+    // at the atlas's scale or larger become SpriteMagnified. Same pixels, less sampling.
     void SetTexels(const SpriteTexels* texels) { m_texels = texels; }
 
     // Premultiplies a straight-alpha colour into a vertex colour.
