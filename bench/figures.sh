@@ -9,8 +9,9 @@
 #                                   build, or $VANTREL_BUILD)
 #
 # Runs: the bot's play of level 2 and of level 37 (900 frames each), the daily gift page
-# (a modal page) held open over the home view, headless start-up, 15 headless levels (seed 7), level 37
-# headless, and all 45 levels headless for memory. Prints each figure beside its goal
+# (a modal page) held open over the home view, the loading screen of a fresh start,
+# headless start-up, 15 headless levels (seed 7), level 37 headless, and all 45 levels
+# headless for memory. Prints each figure beside its goal
 # and exits 0 when all are met, 1 when one is missed, 2 when a run itself failed.
 set -u
 
@@ -61,6 +62,11 @@ at_level l37 36
 run level37 --headless --autoplay --frames 900 --profile --screenshot "$work/l37.png" --data-dir "$work/l37"
 at_level modal 1
 run modal --headless --frames 600 --profile --screenshot "$work/modal.png" --data-dir "$work/modal"
+# The loading screen of a fresh start stays at least a second (60 frames of the fixed
+# step). The profile averages from the first frame, whose first draws and atlas drawing
+# are no part of a loading frame: frames 15 to 54 are the difference of two runs.
+run loading15 --headless --frames 15 --profile --screenshot "$work/loading15.png" --data-dir "$work/load15"
+run loading55 --headless --frames 55 --profile --screenshot "$work/loading55.png" --data-dir "$work/load55"
 run startup --headless --frames 1 --profile --data-dir "$work/fresh"
 run levels15 --headless --autoplay --levels 15 --seed 7 --data-dir "$work/l15"
 at_level h37 36
@@ -70,7 +76,7 @@ run levels45 --headless --autoplay --levels 45 --profile --data-dir "$work/l45"
 # One "key value key value ..." line per run, the first word its name.
 {
     sed -n 's/^floor /floor /p' "$work/floor.txt"
-    for r in level2 level37 modal startup headless37 levels45; do
+    for r in level2 level37 modal loading15 loading55 startup headless37 levels45; do
         sed -n "s/^profile /$r /p" "$work/$r.txt" | tail -n 1
     done
     sed -n 's/^summary /levels15 /p' "$work/levels15.txt" | tail -n 1
@@ -84,7 +90,7 @@ function report(label, value, unit, goal, ok) {
 }
 function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "n/a" }
 END {
-    split("floor level2 level37 modal startup headless37 levels45 levels15", names, " ")
+    split("floor level2 level37 modal loading15 loading55 startup headless37 levels45 levels15", names, " ")
     for (k in names) if (!seen[names[k]]) { print "figures: no figures from the run \"" names[k] "\"" > "/dev/stderr"; exit 2 }
     fa = v["floor", "frame_ms_avg"]; fs = v["floor", "startup_ms"]; fm = v["floor", "peak_rss_mb"]
     printf "%-34s %10s ms   p95 %s ms, first frame %s ms, %s MB\n", "floor: one textured quad, average", fa, v["floor", "frame_ms_p95"], fs, fm
@@ -96,6 +102,8 @@ END {
         report(s ": frame p95 / floor", ratio(p, fa), "x", "<= 2.5", p <= 2.5 * fa)
         report(s ": draw calls (most)", d, "", "<= 60", d <= 60)
     }
+    la = (55 * v["loading55", "frame_ms_avg"] - 15 * v["loading15", "frame_ms_avg"]) / 40
+    printf "%-34s %10s %-6s (%.2f ms; the frame goal is for play and pages)\n", "loading screen: frame average / floor", ratio(la, fa), "x", la
     su = v["level2", "startup_ms"]
     report("start-up offscreen / floor", ratio(su, fs), "x", "<= 1.3", su <= 1.3 * fs)
     mem = v["level2", "peak_rss_mb"]

@@ -50,6 +50,9 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -160,6 +163,12 @@ bool TakeReplay(LaunchOptions& options, ReplayFile& file, std::string& error)
 int main(int argc, char** argv)
 {
     FrameProfile profile; // first: its clock stands in for the process start
+#if defined(__GLIBC__)
+    // One malloc arena for all threads: the software renderer's threads and the sprite
+    // atlas's helpers would each keep an arena of their own (rendered: about 6 MB more
+    // peak memory, for threads that allocate little; frame times the same either way).
+    mallopt(M_ARENA_MAX, 1);
+#endif
     LaunchOptions options;
     std::string error;
     if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

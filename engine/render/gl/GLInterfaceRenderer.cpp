@@ -74,6 +74,36 @@ const std::vector<uint8_t>& WhitePixel()
     return white;
 }
 
+// Uploads levels 1 and down of the bound texture, each texel the rounded mean of the 2x2
+// texels under it (premultiplied RGBA8; an odd last row or column is used twice).
+// glGenerateMipmap would do the same, but under llvmpipe it builds a blit program first:
+// about 14 MB more peak memory, for a picture made once.
+void UploadMipLevels(int width, int height, const std::vector<uint8_t>& base)
+{
+    std::vector<uint8_t> level, next;
+    const uint8_t* from = base.data();
+    for (int l = 1; width > 1 || height > 1; ++l) {
+        const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+        next.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row0 = from + static_cast<size_t>(std::min(2 * y, height - 1)) * static_cast<size_t>(width) * 4;
+            const uint8_t* row1 = from + static_cast<size_t>(std::min(2 * y + 1, height - 1)) * static_cast<size_t>(width) * 4;
+            uint8_t* out = next.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+            for (int x = 0; x < w; ++x) {
+                const size_t a = static_cast<size_t>(std::min(2 * x, width - 1)) * 4;
+                const size_t b = static_cast<size_t>(std::min(2 * x + 1, width - 1)) * 4;
+                for (size_t c = 0; c < 4; ++c)
+                    out[x * 4 + c] = static_cast<uint8_t>((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        level.swap(next);
+        from = level.data();
+        width = w;
+        height = h;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<GLInterfaceRenderer> GLInterfaceRenderer::Create(std::string& error)
@@ -137,6 +167,7 @@ GLInterfaceRenderer::~GLInterfaceRenderer()
         glDeleteTextures(1, &e.texture);
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &m_array);
+    glDeleteSamplers(1, &m_levelZeroSampler);
 }
 
 namespace {
@@ -237,6 +268,11 @@ bool GLInterfaceRenderer::Init(std::string& error)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
+    glGenSamplers(1, &m_levelZeroSampler);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(m_levelZeroSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     // Until real textures come: a white sprite texel, an empty field.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
@@ -325,7 +361,7 @@ void GLInterfaceRenderer::UploadSprites(const UITextureImage& image)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels->data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadMipLevels(image.width, image.height, *image.pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     m_spriteWidth = image.width;
     m_spriteHeight = image.height;
@@ -391,6 +427,7 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
     glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
     int current = -1;
     bool external = false; // unit 0 holds a picture of its own
+    bool sampling = false;  // unit 0 samples through m_levelZeroSampler
     for (const UIDrawCommand& c : list.commands()) {
         unsigned texture = m_spriteTexture;
         if (!c.texture.empty() && (texture = ExternalTexture(c.texture)) == 0)
@@ -399,7 +436,12 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
             glBindTexture(GL_TEXTURE_2D, texture);
             external = texture != m_spriteTexture;
         }
-        const int mode = std::clamp(static_cast<int>(c.mode), 0, MODE_COUNT - 1);
+        const bool levelZero = c.mode == UIDrawMode::SpriteMagnified;
+        if (levelZero != sampling) {
+            glBindSampler(0, levelZero ? m_levelZeroSampler : 0);
+            sampling = levelZero;
+        }
+        const int mode = levelZero ? static_cast<int>(UIDrawMode::Sprite) : std::clamp(static_cast<int>(c.mode), 0, MODE_COUNT - 1);
         if (mode != current) {
             current = mode;
             const ModeProgram& p = m_programs[mode];
@@ -413,6 +455,8 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
                        Offset(c.firstIndex * sizeof(uint32_t)));
         ++m_stats.drawCalls;
     }
+    if (sampling)
+        glBindSampler(0, 0);
     glBindVertexArray(0);
     m_stats.vertices = static_cast<int>(vertices.size());
     m_stats.triangles = static_cast<int>(indices.size() / 3);

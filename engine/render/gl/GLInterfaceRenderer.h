@@ -108,6 +108,9 @@ private:
         int screen = -1, fontTexel = -1, sprites = -1, font = -1;
     };
     ModeProgram m_programs[MODE_COUNT];
+    // Sprites drawn at the atlas's scale or larger (SpriteMagnified) sample through this:
+    // no mip levels, the same pixels, a cheaper sampler for a software rasteriser.
+    unsigned m_levelZeroSampler = 0;
     unsigned m_array = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
     unsigned m_spriteTexture = 0, m_fontTexture = 0;
     uint32_t m_spriteVersion = 0, m_fontVersion = 0;

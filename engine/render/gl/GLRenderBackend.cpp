@@ -559,6 +559,14 @@ glm::vec4 GLRenderBackend::ScreenRect(const DrawItem& item) const
     return {lo, hi};
 }
 
+namespace {
+// Items that can share one merged call: the same program, culling and winding.
+int MergeRun(const DrawItem& item, int variant)
+{
+    return variant * 4 + (item.material->doubleSided() ? 2 : 0) + (glm::determinant(glm::mat3(item.world)) >= 0.0f ? 1 : 0);
+}
+} // namespace
+
 void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
 {
     // Items that DrawTogether share one call, placed where the first of them is. Opaque:
@@ -601,22 +609,46 @@ void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
             m_group.push_back(&items[j]);
             m_drawn[j] = 1;
         }
-        if (!blended && items[i].mesh->positions().size() <= MERGE_MOST_VERTICES)
+        const bool small = items[i].mesh->positions().size() <= MERGE_MOST_VERTICES;
+        if (!blended && small) {
             m_mergeable.insert(m_mergeable.end(), m_group.begin(), m_group.end());
-        else
+        } else if (blended) {
+            // Blended calls in a row of one program, culling and winding join in that order.
+            const int run = MergeRun(items[i], VariantOf(*items[i].material));
+            if (!small || run != m_blendedRun)
+                DrawBlendedRun();
+            if (small) {
+                m_blendedRun = run;
+                m_mergeable.insert(m_mergeable.end(), m_group.begin(), m_group.end());
+                ++m_blendedGroups;
+            } else {
+                DrawMeshes(m_group.data(), m_group.size());
+            }
+        } else {
             DrawMeshes(m_group.data(), m_group.size());
+        }
     }
-    if (!blended)
+    if (blended)
+        DrawBlendedRun();
+    else
         DrawMerged();
 }
 
-namespace {
-// Items that can share one merged call: the same program, culling and winding.
-int MergeRun(const DrawItem& item, int variant)
+void GLRenderBackend::DrawBlendedRun()
 {
-    return variant * 4 + (item.material->doubleSided() ? 2 : 0) + (glm::determinant(glm::mat3(item.world)) >= 0.0f ? 1 : 0);
+    // Triangles blend in their order within a call: a merged buffer that holds the run's
+    // items in the order their calls came gives every pixel the same blending.
+    if (m_blendedGroups > 1 && m_mergedUsed < MERGED_DRAWS)
+        DrawMergedRun(m_merged[m_mergedUsed++], m_mergeable.data(), m_mergeable.size());
+    else if (m_blendedGroups == 1)
+        DrawMeshes(m_mergeable.data(), m_mergeable.size());
+    else
+        for (const DrawItem* item : m_mergeable)
+            DrawMeshes(&item, 1);
+    m_mergeable.clear();
+    m_blendedGroups = 0;
+    m_blendedRun = -1;
 }
-} // namespace
 
 void GLRenderBackend::DrawMerged()
 {

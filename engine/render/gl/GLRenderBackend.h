@@ -110,6 +110,11 @@ private:
     void DrawMerged();
     struct MergedDraw;
     void DrawMergedRun(MergedDraw& draw, const DrawItem* const* items, size_t count);
+    // The blended calls gathered in a row (m_mergeable): one merged call when there are
+    // several, in their order.
+    void DrawBlendedRun();
+    int m_blendedRun = -1;    // the gathered calls' program, culling and winding
+    int m_blendedGroups = 0;  // calls gathered
     void DrawGround(const RenderSettings& settings);
     void DrawShadows(const RenderSettings& settings, bool fog);
     void DrawSky(const RenderSettings& settings);

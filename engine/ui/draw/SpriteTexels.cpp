@@ -39,6 +39,16 @@ void SpriteTexels::Update(int width, int height, const std::vector<uint8_t>* pix
     }
 }
 
+bool SpriteTexels::Magnified(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const
+{
+    if (m_blocks.empty())
+        return false;
+    // The largest texel extent over the smallest screen extent: whichever side the uv
+    // axes lie along, no side has more texels than pixels.
+    const glm::vec2 texels = glm::abs(uvMax - uvMin) * glm::vec2(static_cast<float>(m_width), static_cast<float>(m_height));
+    return std::max(texels.x, texels.y) <= std::min(screenSize.x, screenSize.y);
+}
+
 uint8_t SpriteTexels::Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const
 {
     if (m_blocks.empty())
@@ -51,17 +61,24 @@ uint8_t SpriteTexels::Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 scree
     const float texels = std::max(hi.x - lo.x, hi.y - lo.y);
     const float pixels = std::max(std::min(screenSize.x, screenSize.y), 1.0f);
     const float ratio = texels / pixels;
-    int reach = 2;
-    if (ratio > 1.0f) {
+    int below = 2, above = 2; // texels of margin before lo and after hi
+    if (ratio <= 0.5f) {
+        // Magnified at least twice, level 0 alone is read (whatever rounding the
+        // sampler's level of detail has): bilinear filtering of a sample inside the
+        // rectangle reads from floor(lo) - 1 to ceil(hi). So a full-screen quad of the
+        // atlas's 4x4 white block is plain colour.
+        below = 1;
+        above = 0;
+    } else if (ratio > 1.0f) {
         const int level = static_cast<int>(std::ceil(std::log2(ratio)));
         if (level > 6)
             return 0;
-        reach = 2 * (1 << level) + 1;
+        below = above = 2 * (1 << level) + 1;
     }
-    const int x0 = std::max(static_cast<int>(std::floor(lo.x)) - reach, 0);
-    const int y0 = std::max(static_cast<int>(std::floor(lo.y)) - reach, 0);
-    const int x1 = std::min(static_cast<int>(std::ceil(hi.x)) + reach, m_width - 1);
-    const int y1 = std::min(static_cast<int>(std::ceil(hi.y)) + reach, m_height - 1);
+    const int x0 = std::max(static_cast<int>(std::floor(lo.x)) - below, 0);
+    const int y0 = std::max(static_cast<int>(std::floor(lo.y)) - below, 0);
+    const int x1 = std::min(static_cast<int>(std::ceil(hi.x)) + above, m_width - 1);
+    const int y1 = std::min(static_cast<int>(std::ceil(hi.y)) + above, m_height - 1);
     if (x1 < x0 || y1 < y0)
         return 0;
     uint8_t flags = OPAQUE | WHITE | CLEAR;

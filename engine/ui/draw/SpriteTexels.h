@@ -31,6 +31,10 @@ public:
     // The flags of the texels a quad samples: uv rectangle uvMin..uvMax (either corner
     // first) drawn over a screen rectangle of screenSize pixels. 0 when nothing is known.
     uint8_t Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const;
+    // Whether an upright quad of that uv rectangle over screenSize pixels (either way
+    // round) has at most one texel per pixel along both of its sides: its sampler reads
+    // level 0 only. False when nothing is known.
+    bool Magnified(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const;
 
 private:
     int m_width = 0, m_height = 0;

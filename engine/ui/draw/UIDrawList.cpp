@@ -98,11 +98,19 @@ struct UIDrawList::Context {
     int triangles = 0;
 };
 
+namespace {
+// A cut quad becomes at most this many rectangles; a cut must save this much area.
+constexpr size_t MAX_PIECES = 32;
+constexpr float MIN_CUT_AREA = 32.0f * 32.0f;
+
+} // namespace
+
 UIDrawList::UIDrawList()
 {
     // Room for the opaque rectangles of any page: none grows in a steady frame.
     m_occluders.reserve(256);
     m_opaqueRects.reserve(256);
+    m_pieces.reserve(MAX_PIECES);
 }
 
 uint32_t UIDrawList::PackColour(const glm::vec4& c)
@@ -170,6 +178,7 @@ void UIDrawList::GatherByMode(size_t from)
     // batch after that one (drawn before it in the list, it must stay under it); then it
     // opens a batch of its own. Batches are drawn in order.
     m_batches.clear();
+    const uint32_t first = m_primitives[from].firstIndex; // of the range (a cut primitive's move)
     size_t occluder = 0; // the first opaque rectangle after primitive i
     for (size_t i = from; i < m_primitives.size(); ++i) {
         Primitive& p = m_primitives[i];
@@ -183,6 +192,8 @@ void UIDrawList::GatherByMode(size_t from)
         }
         if (hidden)
             continue; // every pixel of it is painted over, opaquely
+        if (p.plainRect)
+            CutAroundOccluders(i, occluder);
         int last = static_cast<int>(m_batches.size()) - 1;
         while (last >= 0 && m_batches[static_cast<size_t>(last)].mode != p.mode)
             --last;
@@ -211,7 +222,6 @@ void UIDrawList::GatherByMode(size_t from)
         b.tail = static_cast<int32_t>(i);
     }
     // The indices of the range again, batch by batch.
-    const uint32_t first = m_primitives[from].firstIndex;
     m_gathered.clear();
     for (const Batch& b : m_batches) {
         const auto start = static_cast<uint32_t>(first + m_gathered.size());
@@ -222,7 +232,56 @@ void UIDrawList::GatherByMode(size_t from)
         }
         m_commands.push_back({start, static_cast<uint32_t>(first + m_gathered.size()) - start, {}, b.mode});
     }
+    // Cut quads' pieces were added after the range: the gathered indices fit in it.
     std::copy(m_gathered.begin(), m_gathered.end(), m_indices.begin() + first);
+    m_indices.resize(first + m_gathered.size());
+}
+
+void UIDrawList::CutAroundOccluders(size_t i, size_t from)
+{
+    // One colour on every pixel: leaving out what a later opaque rectangle paints over
+    // changes no pixel. Axis-aligned pieces that share edges with each other and with the
+    // rectangle cover every other pixel centre of the quad once.
+    Primitive& p = m_primitives[i];
+    m_pieces.clear();
+    m_pieces.push_back({p.lo, p.hi});
+    bool cut = false;
+    for (size_t k = from; k < m_occluders.size(); ++k) {
+        const Primitive& o = m_primitives[m_occluders[k]];
+        for (size_t r = 0; r < m_pieces.size() && m_pieces.size() + 3 <= MAX_PIECES;) {
+            const Box piece = m_pieces[r];
+            const glm::vec2 lo = glm::max(piece.lo, o.lo), hi = glm::min(piece.hi, o.hi);
+            if (hi.x <= lo.x || hi.y <= lo.y || (hi.x - lo.x) * (hi.y - lo.y) < MIN_CUT_AREA) {
+                ++r;
+                continue;
+            }
+            m_pieces[r] = m_pieces.back(); // the pieces' order does not matter: they share no pixel
+            m_pieces.pop_back();
+            if (lo.y > piece.lo.y)
+                m_pieces.push_back({piece.lo, {piece.hi.x, lo.y}});
+            if (hi.y < piece.hi.y)
+                m_pieces.push_back({{piece.lo.x, hi.y}, piece.hi});
+            if (lo.x > piece.lo.x)
+                m_pieces.push_back({{piece.lo.x, lo.y}, {lo.x, hi.y}});
+            if (hi.x < piece.hi.x)
+                m_pieces.push_back({{hi.x, lo.y}, {piece.hi.x, hi.y}});
+            cut = true;
+        }
+    }
+    if (!cut)
+        return;
+    UIVertex v = m_vertices[m_indices[p.firstIndex]];
+    p.firstIndex = static_cast<uint32_t>(m_indices.size());
+    p.indexCount = static_cast<uint32_t>(6 * m_pieces.size());
+    for (const Box& b : m_pieces) {
+        const auto base = static_cast<uint32_t>(m_vertices.size());
+        for (const glm::vec2& corner : {b.lo, glm::vec2(b.hi.x, b.lo.y), b.hi, glm::vec2(b.lo.x, b.hi.y)}) {
+            v.position = corner;
+            m_vertices.push_back(v);
+        }
+        for (const uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            m_indices.push_back(base + k);
+    }
 }
 
 // World to screen pixels for a root canvas: none for an overlay (its world is the
@@ -396,6 +455,15 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
         prim.lo = glm::min(prim.lo, pts[i].p);
         prim.hi = glm::max(prim.hi, pts[i].p);
     }
+    // An upright rectangle: four points, on each of the box's corners once.
+    bool upright = n == 4 && prim.hi.x > prim.lo.x && prim.hi.y > prim.lo.y;
+    unsigned corners = 0;
+    for (int i = 0; i < n && upright; ++i) {
+        const bool left = pts[i].p.x == prim.lo.x, bottom = pts[i].p.y == prim.lo.y;
+        upright = (left || pts[i].p.x == prim.hi.x) && (bottom || pts[i].p.y == prim.hi.y);
+        corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
+    }
+    upright = upright && corners == 15u;
     if (mode == UIDrawMode::Sprite && m_texels && !m_ownPicture) {
         glm::vec2 uvLo = pts[0].uv, uvHi = pts[0].uv;
         for (int i = 1; i < n; ++i) {
@@ -407,19 +475,15 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
             return; // colour times clear texels: nothing to blend
         if (texels & SpriteTexels::WHITE)
             mode = UIDrawMode::Solid; // colour times white: the colour
+        else if (upright && m_texels->Magnified(uvLo, uvHi, prim.hi - prim.lo))
+            mode = UIDrawMode::SpriteMagnified;
         prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
     } else {
         prim.opaqueRect = mode == UIDrawMode::Solid;
     }
     // Opaque: a colour of alpha 1 over opaque texels, on an upright rectangle.
-    prim.opaqueRect = prim.opaqueRect && (colour >> 24) == 255 && n == 4 && prim.hi.x > prim.lo.x && prim.hi.y > prim.lo.y;
-    unsigned corners = 0; // each of the box's four corners once
-    for (int i = 0; i < n && prim.opaqueRect; ++i) {
-        const bool left = pts[i].p.x == prim.lo.x, bottom = pts[i].p.y == prim.lo.y;
-        prim.opaqueRect = (left || pts[i].p.x == prim.hi.x) && (bottom || pts[i].p.y == prim.hi.y);
-        corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
-    }
-    prim.opaqueRect = prim.opaqueRect && corners == 15u;
+    prim.opaqueRect = prim.opaqueRect && (colour >> 24) == 255 && upright;
+    prim.plainRect = upright && mode == UIDrawMode::Solid;
     if (prim.opaqueRect) {
         m_occluders.push_back(static_cast<uint32_t>(m_primitives.size()));
         m_opaqueRects.emplace_back(prim.lo, prim.hi);

@@ -45,7 +45,9 @@ public:
     virtual const std::vector<std::string>& inlineSprites() const = 0;
 };
 
-enum class UIDrawMode : uint8_t { Sprite = 0, Text = 1, Solid = 2 };
+// SpriteMagnified: a sprite drawn at its atlas scale or larger, whose filtering reads
+// level 0 alone (a sampler without mip levels gives the same pixels, for less work).
+enum class UIDrawMode : uint8_t { Sprite = 0, Text = 1, Solid = 2, SpriteMagnified = 3 };
 
 struct UIVertex {
     glm::vec2 position{0.0f}; // screen pixels
@@ -106,12 +108,13 @@ public:
     // Screen rectangles (min x, min y, max x, max y, pixels from the bottom left) that the
     // list covers with opaque pixels: a plain or sprite quad, upright, of a colour and
     // texels all opaque. Nothing drawn before the list shows there; triangles of the list
-    // wholly inside a later one are left out.
+    // wholly inside a later one are left out, and an upright quad of plain colour is drawn
+    // around the later ones that cover much of it (a page's dim around its panel).
     const std::vector<glm::vec4>& opaqueRects() const { return m_opaqueRects; }
 
     // What the atlas holds where (nullptr: nothing known): sprite triangles whose texels
-    // are all plain white become Solid, all clear ones are left out. Same pixels, less
-    // sampling.
+    // are all plain white become Solid, all clear ones are left out, upright quads drawn
+    // at the atlas's scale or larger become SpriteMagnified. Same pixels, less sampling.
     void SetTexels(const SpriteTexels* texels) { m_texels = texels; }
 
     // Premultiplies a straight-alpha colour into a vertex colour.
@@ -145,6 +148,9 @@ private:
     // by mode (texture empty), or one command drawn from a picture of its own.
     void CloseCommand(const std::string& texture);
     void GatherByMode(size_t firstPrimitive);
+    // Draws primitive i (an upright plain quad) as the rectangles of it that the opaque
+    // rectangles m_occluders[from..] leave uncovered, when they cover some of it.
+    void CutAroundOccluders(size_t i, size_t from);
 
     // A polygon as added: its indices, screen box and mode, for gathering by mode.
     struct Primitive {
@@ -153,6 +159,7 @@ private:
         glm::vec2 lo{0.0f}, hi{0.0f};
         UIDrawMode mode = UIDrawMode::Sprite;
         bool opaqueRect = false; // covers its box with opaque pixels
+        bool plainRect = false;  // an upright quad of one plain colour
         int32_t next = -1;       // the next primitive of its batch
     };
     struct Batch {
@@ -169,6 +176,10 @@ private:
     std::vector<Batch> m_batches;
     std::vector<uint32_t> m_gathered;
     std::vector<uint32_t> m_occluders; // primitives that are opaque rectangles, in order
+    struct Box {
+        glm::vec2 lo{0.0f}, hi{0.0f};
+    };
+    std::vector<Box> m_pieces; // of the quad being cut
     std::vector<glm::vec4> m_opaqueRects;
     const SpriteTexels* m_texels = nullptr;
     bool m_ownPicture = false; // adding a raw image's picture of its own

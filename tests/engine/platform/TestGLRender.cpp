@@ -322,8 +322,9 @@ TEST_F(GLRenderTest, ShadowsAndTheEnvironmentCostOneDrawCallEach)
 }
 
 // Items of one mesh and program are one instanced call, their colours per instance.
-// Blended ones join only when
-// the items they overtake do not overlap them on screen, so blending stays back to front.
+// Blended ones join only when the items they overtake do not overlap them on screen, and
+// blended calls of small meshes in a row merge in their order, so blending stays back to
+// front.
 TEST_F(GLRenderTest, ItemsOfOneMeshAndProgramShareACallWhateverTheirColourAndBlendingKeepsItsOrder)
 {
     PlainSky();
@@ -345,9 +346,9 @@ TEST_F(GLRenderTest, ItemsOfOneMeshAndProgramShareACallWhateverTheirColourAndBle
 
     const GLFrameStats& st = m_gl->frameStats();
     EXPECT_EQ(st.meshDraws, 8);
-    // The boxes of both colours; the far and the aside red panes; the green; the near
-    // red; the sky.
-    EXPECT_EQ(st.drawCalls, 1 + 1 + 1 + 1 + 1);
+    // The boxes of both colours; the far and the aside red panes, the green and the near
+    // red merged in that order; the sky.
+    EXPECT_EQ(st.drawCalls, 1 + 1 + 1);
     for (int i = 0; i < 4; ++i) {
         const Rgb p = PixelAt(cam->WorldToScreenPoint({-1.2f + 0.8f * static_cast<float>(i), -1.2f, -0.15f}));
         EXPECT_GT(p.g, 240) << i;

@@ -223,6 +223,54 @@ TEST_F(InterfaceRenderTest, TextInksInsideItsLabelOnly)
     EXPECT_GT(partial, 0);
 }
 
+// A page's dim is drawn around the opaque panels over it, not under them: every pixel
+// outside the panels is dimmed exactly once (no seam, no overlap along the cuts, at
+// fractional edges), and the panels show their own colour.
+TEST_F(InterfaceRenderTest, APlainQuadCutAroundLaterOpaquePanelsDimsEveryOtherPixelOnce)
+{
+    const auto read = [] {
+        std::vector<uint8_t> px(static_cast<size_t>(WIDTH * HEIGHT * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    Canvas* canvas = MakeCanvas("Canvas");
+    Make<Image>("Dim", canvas->transform(), {0, 0}, {WIDTH, HEIGHT})->SetColor({0, 0, 0, 0.5f});
+    Frame();
+    const std::vector<uint8_t> dimmed = read(); // the sky's dither differs from pixel to pixel
+    const struct {
+        glm::vec2 corner, size;
+        Rgb colour;
+    } panels[] = {
+        {{100.4f, 200.6f}, {200.3f, 300.5f}, {255, 0, 0}},
+        {{250.7f, 450.2f}, {150.0f, 200.6f}, {0, 255, 0}}, // over the first and beside it
+    };
+    for (const auto& p : panels)
+        Make<Image>("Panel", canvas->transform(), p.corner, p.size)
+            ->SetColor({p.colour.r / 255.0f, p.colour.g / 255.0f, p.colour.b / 255.0f, 1.0f});
+    Frame();
+    EXPECT_GT(m_ui->stats().triangles, 6) << "the dim is drawn in pieces";
+    const std::vector<uint8_t> px = read();
+    const auto at = [](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = &image[static_cast<size_t>((y * WIDTH + x) * 4)];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_FALSE(IsBackground(at(dimmed, 5, 5))) << at(dimmed, 5, 5);
+    int wrong = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const glm::vec2 centre(x + 0.5f, y + 0.5f);
+            Rgb expected = at(dimmed, x, y);
+            for (const auto& p : panels)
+                if (glm::all(glm::greaterThan(centre, p.corner)) && glm::all(glm::lessThan(centre, p.corner + p.size)))
+                    expected = p.colour;
+            const Rgb c = at(px, x, y);
+            if ((c.r != expected.r || c.g != expected.g || c.b != expected.b) && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << c << " instead of " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(InterfaceRenderTest, CanvasGroupAtHalfAlphaBlendsHalfWay)
 {
     Canvas* canvas = MakeCanvas("Canvas");

@@ -518,7 +518,9 @@ TEST(SpriteTexelsTest, ClassifiesWhatFilteringCanReach)
     } cases[] = {
         {uv(8, 8), uv(24, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "inside the white, magnified"},
         {uv(24, 8), uv(8, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "corners either way round"},
-        {uv(8, 8), uv(30, 24), {100, 100}, 0, "bilinear reaches the clear quadrant"},
+        {uv(8, 8), uv(31.75f, 24), {100, 100}, 0, "bilinear reaches the clear quadrant"},
+        {uv(8, 8), uv(31, 24), {100, 100}, SpriteTexels::WHITE | SpriteTexels::OPAQUE, "a texel short of it, magnified"},
+        {uv(8, 8), uv(31, 24), {30, 30}, 0, "about 1:1: a second texel of margin"},
         {uv(8, 8), uv(24, 24), {2, 2}, 0, "minified: the mip levels reach further"},
         {uv(40, 8), uv(56, 24), {100, 100}, SpriteTexels::CLEAR, "inside the clear"},
         {uv(8, 40), uv(24, 56), {100, 100}, SpriteTexels::OPAQUE, "opaque red"},
@@ -526,6 +528,11 @@ TEST(SpriteTexelsTest, ClassifiesWhatFilteringCanReach)
     };
     for (const auto& c : cases)
         EXPECT_EQ(texels.Classify(c.uvMin, c.uvMax, c.screen), c.flags) << c.what;
+    // Level 0 alone: at most a texel per pixel along both sides, whichever way round.
+    EXPECT_TRUE(texels.Magnified(uv(8, 8), uv(24, 24), {100, 16}));
+    EXPECT_TRUE(texels.Magnified(uv(24, 8), uv(8, 40), {32, 40}));
+    EXPECT_FALSE(texels.Magnified(uv(8, 8), uv(24, 24), {100, 15})) << "16 texels over 15 pixels";
+    EXPECT_FALSE(texels.Magnified(uv(8, 8), uv(8, 40), {40, 30})) << "the long side across the short one";
     texels.Update(64, 64, nullptr, 1); // the pixels freed after upload: still known
     EXPECT_EQ(texels.Classify(uv(40, 8), uv(56, 24), {100, 100}), SpriteTexels::CLEAR);
     texels.Update(64, 64, nullptr, 2); // another atlas, not read
@@ -560,9 +567,9 @@ TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
     m_list.SetTexels(&texels);
     const UIDrawList& list = Build();
     // A and C (apart from B) in one call; B, white, as a plain colour over A; D over B
-    // after it; E, all clear, not at all.
+    // after it; E, all clear, not at all. The sprites, magnified, read level 0 only.
     ASSERT_EQ(list.commands().size(), 3u);
-    const UIDrawMode modes[3] = {UIDrawMode::Sprite, UIDrawMode::Solid, UIDrawMode::Sprite};
+    const UIDrawMode modes[3] = {UIDrawMode::SpriteMagnified, UIDrawMode::Solid, UIDrawMode::SpriteMagnified};
     const float firstX[3] = {0, 50, 120};
     for (size_t c = 0; c < 3; ++c) {
         const UIDrawCommand& command = list.commands()[c];
