@@ -1,7 +1,9 @@
 // The optional back ends' libraries are mapped only once they are used: a program
-// linking the video, web and sound layers (as the game does) starts without them.
+// linking the video, web, sound and platform layers (as the game does) starts without
+// them.
 #include "engine/audio/OpenALBackend.h"
 #include "engine/net/CurlWebBackend.h"
+#include "engine/platform/Sdl.h"
 #include "engine/video/VideoDecoder.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,13 @@ TEST(OnFirstUse, OpenALIsMappedWhenTheFirstSoundDeviceIsOpened)
     auto device = eng::OpenALBackend::Open("No Such Sound Card", why);
     EXPECT_EQ(device, nullptr);
     EXPECT_TRUE(Mapped("libopenal.so."));
+}
+
+TEST(OnFirstUse, SdlIsMappedWhenThePlatformFirstNeedsIt)
+{
+    EXPECT_FALSE(Mapped("libSDL2-2.0.so.")) << "at start";
+    ASSERT_NE(eng::TrySdl(), nullptr) << eng::SdlUnavailable();
+    EXPECT_TRUE(Mapped("libSDL2-2.0.so."));
 }
 
 } // namespace
