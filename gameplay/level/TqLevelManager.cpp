@@ -604,7 +604,9 @@ void TqLevelManager::NextObjectPhase(bool effectsIdle)
     const auto list = GetNextBottle();
     if (list && !list->empty()) {
         TakeBottles(*list, false);
-    } else if (m_lastBottle || (m_currLevel && !m_currLevel->IsEmpty())) {
+    } else if (m_lastBottle || (m_currLevel && !m_currLevel->IsEmpty()) || m_bottleCount < m_lvlBottleLenght) {
+        // The rest of the group in play: also when the objects still to come were all
+        // cleared before they came in (none of them became the last one).
         MoveTarget();
     }
     m_needSPawnBottle = false;
