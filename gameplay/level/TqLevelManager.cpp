@@ -635,6 +635,12 @@ void TqLevelManager::TakeBottles(const std::vector<TqBottle*>& list, bool activa
     else
         m_firstBottleInGroup = list.front();
     MoveMarkersTo(m_currentBottle.Get());
+    // A group is played from its first object's spot, as it is framed by that object's
+    // view, also when that object was cleared before the group came in: the others'
+    // spots may leave the rest of the group out of reach.
+    const TqBottle* framing = m_currLevel && m_currentBottle ? m_currLevel->FramingOf(*m_currentBottle) : nullptr;
+    if (framing && framing != m_currentBottle.Get() && framing->m_playerPosMarker && m_playerPosMarker)
+        m_playerPosMarker->SetPosition(framing->m_playerPosMarker->position());
 }
 
 void TqLevelManager::CheckBottle()

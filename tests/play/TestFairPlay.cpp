@@ -10,6 +10,7 @@
 #include "gameplay/level/TqCameraView.h"
 #include "gameplay/objects/TqObjView.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -235,9 +236,10 @@ TEST_F(FairPlayTest, ACompanionShowsWhenTheObjectItReplacesIsClearedWithoutAKick
     }
 }
 
-// A group is framed by its first object's view. Knocked off before the group comes in,
-// that object still frames it: from the next member's framing the rest of the group
-// can lie outside the sweep.
+// A group is framed by its first object's view and played from its spot. Knocked off
+// before the group comes in, that object still frames it and the character still stands
+// at its spot: from the next member's framing the rest of the group can lie outside the
+// sweep, and from its spot out of the character's reach.
 TEST_F(FairPlayTest, AGroupKeepsItsFramingWhenItsFirstObjectWasClearedWithoutAKick)
 {
     UserData::SetCurrLevel(2);
@@ -260,6 +262,11 @@ TEST_F(FairPlayTest, AGroupKeepsItsFramingWhenItsFirstObjectWasClearedWithoutAKi
     ASSERT_TRUE(WaitAimingAt(member));
     EXPECT_EQ(lm->m_cameraView->m_view.Name, "group");
     EXPECT_EQ(lm->m_cameraView->m_view.LocalPos, view->m_view.LocalPos);
+    const glm::vec3 spot = lm->m_playerPosMarker->position();
+    const glm::vec3 leadSpot = lead->m_playerPosMarker->position();
+    EXPECT_NEAR(spot.x, leadSpot.x, 1e-4f) << "the character stands at the group's spot";
+    EXPECT_NEAR(spot.z, leadSpot.z, 1e-4f);
+    EXPECT_GT(std::fabs(member->m_playerPosMarker->position().x - leadSpot.x), 0.3f) << "the member's own spot differs";
 }
 
 // The only object still to come is knocked off before it comes in, while a group is in
