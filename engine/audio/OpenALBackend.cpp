@@ -2,9 +2,7 @@
 
 #include "engine/audio/PlayTable.h"
 #include "engine/core/Log.h"
-#ifndef __EMSCRIPTEN__
 #include "engine/dynlib/SharedLibrary.h"
-#endif
 
 // FindOpenAL's include folder holds the headers themselves (AL/ on Linux, OpenAL/ on Apple).
 #include <al.h>
@@ -39,8 +37,10 @@ struct AlApi {
     AL_FUNCTIONS(ENG_SHARED_FUNCTION)
 };
 
+#ifndef __EMSCRIPTEN__
 // Its soname has been 1 since OpenAL Soft's first release; the headers carry no macro of it.
 constexpr const char* AL_SONAME = "libopenal.so.1";
+#endif
 
 struct AlLoad {
     AlApi api;

@@ -59,7 +59,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vantrel_back()
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = SDLK_AC_BACK;
         e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
-        Sdl().SDL_PushEvent(&e);
+        eng::Sdl().SDL_PushEvent(&e);
     }
 }
 

@@ -3,12 +3,14 @@
 namespace eng {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // SDL's soname is its major version and "-2.0.so.0" since 2.0.0.
 #define STRINGIFY_(x) #x
 #define STRINGIFY(x) STRINGIFY_(x)
 constexpr const char* SDL_SONAME = "libSDL" STRINGIFY(SDL_MAJOR_VERSION) "-2.0.so.0";
 #undef STRINGIFY
 #undef STRINGIFY_
+#endif
 
 struct SdlLoad {
     SdlApi api;
