@@ -2,6 +2,7 @@
 
 #include "engine/audio/PlayTable.h"
 #include "engine/core/Log.h"
+#include "engine/dynlib/SharedLibrary.h"
 
 // FindOpenAL's include folder holds the headers themselves (AL/ on Linux, OpenAL/ on Apple).
 #include <al.h>
@@ -21,6 +22,58 @@
 #endif
 
 namespace eng {
+namespace {
+
+// OpenAL Soft is opened when the first device is, not linked: a run that plays no sound
+// (headless, the silent back end) maps neither it nor the sound servers' libraries it
+// links. The browser build links it (there is no dlopen there).
+#define AL_FUNCTIONS(X) X(alBufferData) X(alDeleteBuffers) X(alDeleteSources) X(alDistanceModel) X(alGenBuffers) \
+    X(alGenSources) X(alGetError) X(alGetSourcef) X(alGetSourcei) X(alListenerf) X(alSource3f) X(alSourcePause) \
+    X(alSourcePlay) X(alSourceRewind) X(alSourceStop) X(alSourcef) X(alSourcei) X(alcCloseDevice) \
+    X(alcCreateContext) X(alcDestroyContext) X(alcGetIntegerv) X(alcIsExtensionPresent) X(alcMakeContextCurrent) \
+    X(alcOpenDevice)
+
+struct AlApi {
+    AL_FUNCTIONS(ENG_SHARED_FUNCTION)
+};
+
+#ifndef __EMSCRIPTEN__
+// Its soname has been 1 since OpenAL Soft's first release; the headers carry no macro of it.
+constexpr const char* AL_SONAME = "libopenal.so.1";
+#endif
+
+struct AlLoad {
+    AlApi api;
+    bool loaded = false;
+    std::string error;
+};
+
+const AlLoad& LoadAl()
+{
+    static const AlLoad load = [] {
+        AlLoad l;
+#ifdef __EMSCRIPTEN__
+#define AL_DIRECT(fn) l.api.fn = &::fn;
+        AL_FUNCTIONS(AL_DIRECT)
+#undef AL_DIRECT
+        l.loaded = true;
+#else
+#define AL_SLOT(fn) ENG_SHARED_SLOT(l.api, fn)
+        const SharedSymbol symbols[] = {AL_FUNCTIONS(AL_SLOT)};
+#undef AL_SLOT
+        l.loaded = LoadSharedLibrary(AL_SONAME, symbols, l.error);
+#endif
+        return l;
+    }();
+    return load;
+}
+
+#undef AL_FUNCTIONS
+
+// Only reached once a device is open, that is with the library loaded.
+const AlApi& Al() { return LoadAl().api; }
+
+} // namespace
 
 struct OpenALBackend::Impl {
     struct Active {
@@ -43,7 +96,7 @@ struct OpenALBackend::Impl {
     // One line for the first OpenAL error of the run; later ones would only repeat it.
     bool Check(const char* what)
     {
-        const ALenum err = alGetError();
+        const ALenum err = Al().alGetError();
         if (err == AL_NO_ERROR)
             return true;
         if (!warnedError) {
@@ -59,16 +112,16 @@ struct OpenALBackend::Impl {
     {
         if (auto it = buffers.find(clip.serial()); it != buffers.end())
             return it->second;
-        alGetError();
+        Al().alGetError();
         ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
+        Al().alGenBuffers(1, &buffer);
         if (!Check("alGenBuffers"))
             return 0;
         const std::vector<int16_t> pcm = clip.ToPcm16();
-        alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+        Al().alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                      static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip.frequency());
         if (!Check("alBufferData")) {
-            alDeleteBuffers(1, &buffer);
+            Al().alDeleteBuffers(1, &buffer);
             return 0;
         }
         buffers.emplace(clip.serial(), buffer);
@@ -83,18 +136,18 @@ struct OpenALBackend::Impl {
             return s;
         }
         if (sourceCount < MAX_SOURCES) {
-            alGetError();
+            Al().alGetError();
             ALuint s = 0;
-            alGenSources(1, &s);
+            Al().alGenSources(1, &s);
             if (Check("alGenSources")) {
                 ++sourceCount;
                 // Room for every source at once (a no-op after the first): the free
                 // list never grows as sounds end.
                 freeSources.reserve(MAX_SOURCES);
                 // 2D sounds: at the listener, no distance attenuation.
-                alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
-                alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
-                alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
+                Al().alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+                Al().alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+                Al().alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
                 return s;
             }
         }
@@ -108,22 +161,22 @@ struct OpenALBackend::Impl {
 
     void Release(ALuint source)
     {
-        alSourceStop(source);
-        alSourcei(source, AL_BUFFER, 0);
+        Al().alSourceStop(source);
+        Al().alSourcei(source, AL_BUFFER, 0);
         freeSources.push_back(source);
     }
 
     static void Apply(ALuint source, const PlayParams& p)
     {
-        alSourcef(source, AL_GAIN, p.volume);
-        alSourcef(source, AL_PITCH, p.pitch);
-        alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+        Al().alSourcef(source, AL_GAIN, p.volume);
+        Al().alSourcef(source, AL_PITCH, p.pitch);
+        Al().alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
     }
 
     ALint State(ALuint source) const
     {
         ALint state = AL_STOPPED;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
         return state;
     }
 };
@@ -165,29 +218,33 @@ OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : m_impl(std::move(impl
 std::unique_ptr<OpenALBackend> OpenALBackend::Open(std::string_view deviceName, std::string& why)
 {
     const std::string name(deviceName);
+    if (const AlLoad& al = LoadAl(); !al.loaded) {
+        why = al.error;
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     {
         // The sound library and the ALSA library under it print their own lines while a
         // device is looked for ("ALSA lib ...", "AL lib: (EE) ..."); the caller reports
         // the outcome in one line of ours.
         const QuietStderr quiet;
-        impl->device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+        impl->device = Al().alcOpenDevice(name.empty() ? nullptr : name.c_str());
     }
     if (!impl->device) {
         why = name.empty() ? "no default sound device" : "cannot open sound device \"" + name + "\"";
         return nullptr;
     }
-    impl->context = alcCreateContext(impl->device, nullptr);
-    if (!impl->context || alcMakeContextCurrent(impl->context) != ALC_TRUE) {
+    impl->context = Al().alcCreateContext(impl->device, nullptr);
+    if (!impl->context || Al().alcMakeContextCurrent(impl->context) != ALC_TRUE) {
         why = "cannot create an OpenAL context on the sound device";
         if (impl->context)
-            alcDestroyContext(impl->context);
-        alcCloseDevice(impl->device);
+            Al().alcDestroyContext(impl->context);
+        Al().alcCloseDevice(impl->device);
         return nullptr;
     }
-    impl->canDetectDisconnect = alcIsExtensionPresent(impl->device, "ALC_EXT_disconnect") == ALC_TRUE;
-    alDistanceModel(AL_NONE);
-    alGetError();
+    impl->canDetectDisconnect = Al().alcIsExtensionPresent(impl->device, "ALC_EXT_disconnect") == ALC_TRUE;
+    Al().alDistanceModel(AL_NONE);
+    Al().alGetError();
     return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));
 }
 
@@ -198,12 +255,12 @@ OpenALBackend::~OpenALBackend()
         m.Release(a.source);
     m.active.clear();
     for (ALuint s : m.freeSources)
-        alDeleteSources(1, &s);
+        Al().alDeleteSources(1, &s);
     for (auto& [serial, b] : m.buffers)
-        alDeleteBuffers(1, &b);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(m.context);
-    alcCloseDevice(m.device);
+        Al().alDeleteBuffers(1, &b);
+    Al().alcMakeContextCurrent(nullptr);
+    Al().alcDestroyContext(m.context);
+    Al().alcCloseDevice(m.device);
 }
 
 bool OpenALBackend::IsAudible() const { return !m_impl->disconnected; }
@@ -219,12 +276,12 @@ PlayId OpenALBackend::Start(const AudioClipPtr& clip, const PlayParams& params)
     const ALuint source = m.AcquireSource();
     if (!source)
         return 0;
-    alGetError();
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    Al().alGetError();
+    Al().alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     Impl::Apply(source, params);
-    alSourceRewind(source);
+    Al().alSourceRewind(source);
     if (!m.paused)
-        alSourcePlay(source);
+        Al().alSourcePlay(source);
     if (!m.Check("starting a play")) {
         m.Release(source);
         return 0;
@@ -263,7 +320,7 @@ float OpenALBackend::PlaybackTime(PlayId play) const
     if (it == m_impl->active.end())
         return 0.0f;
     ALfloat seconds = 0.0f;
-    alGetSourcef(it->second.source, AL_SEC_OFFSET, &seconds);
+    Al().alGetSourcef(it->second.source, AL_SEC_OFFSET, &seconds);
     return seconds;
 }
 
@@ -275,24 +332,24 @@ void OpenALBackend::SetPaused(bool paused)
     m.paused = paused;
     for (auto& [id, a] : m.active) {
         if (paused && m.State(a.source) == AL_PLAYING) {
-            alSourcePause(a.source);
+            Al().alSourcePause(a.source);
             a.heldByPause = true;
         } else if (!paused && a.heldByPause) {
-            alSourcePlay(a.source);
+            Al().alSourcePlay(a.source);
             a.heldByPause = false;
         }
     }
     m.Check(paused ? "pausing" : "resuming");
 }
 
-void OpenALBackend::SetMasterVolume(float volume) { alListenerf(AL_GAIN, volume); }
+void OpenALBackend::SetMasterVolume(float volume) { Al().alListenerf(AL_GAIN, volume); }
 
 void OpenALBackend::Update(float /*dt*/)
 {
     Impl& m = *m_impl;
     if (m.canDetectDisconnect && !m.disconnected) {
         ALCint connected = ALC_TRUE;
-        alcGetIntegerv(m.device, ALC_CONNECTED, 1, &connected);
+        Al().alcGetIntegerv(m.device, ALC_CONNECTED, 1, &connected);
         if (connected == ALC_FALSE) {
             m.disconnected = true;
             Log::Warning("audio: the sound device was disconnected; running silent");

@@ -210,6 +210,23 @@ void PhysicsWorld::Step(float dt)
         CollectManifolds();
     }
 
+    // A body put down at rest (a level's bottles as it loads) sleeps after a short rest
+    // instead of the full deactivation time: it only settles onto what holds it.
+    for (BodyRec& r : m_bodies) {
+        if (!r.live || !r.body || r.settling <= 0)
+            continue;
+        --r.settling;
+        btRigidBody& b = *r.body;
+        if (r.kinematic || b.getActivationState() != ACTIVE_TAG) {
+            r.settling = b.getActivationState() == ISLAND_SLEEPING ? 0 : r.settling;
+            continue;
+        }
+        if (b.getDeactivationTime() >= SETTLE_REST) {
+            b.setDeactivationTime(gDeactivationTime);
+            b.setActivationState(WANTS_DEACTIVATION);
+        }
+    }
+
     m_boundsStale = true;
     for (BodyRec& r : m_bodies)
         if (r.live && r.body && !r.kinematic && (r.wasActive || r.body->isActive()))

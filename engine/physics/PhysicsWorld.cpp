@@ -326,8 +326,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb, bool allowStop)
     parts.insert(parts.end(), r.triggers.begin(), r.triggers.end());
     for (int s : parts)
         Detach(s); // they find their new owner at the next sync
-    if (r.body && r.inWorld)
+    if (r.body && r.inWorld) {
+        WakeTouching(*r.body);
         m_world->removeRigidBody(r.body.get());
+    }
     m_bodies[static_cast<size_t>(slot)] = BodyRec{};
     rb.m_slot = -1;
     rb.m_velocity = glm::vec3(0.0f);
@@ -499,15 +501,33 @@ void PhysicsWorld::Attach(int slot, int body, const ShapeDef& spec)
     }
 }
 
+void PhysicsWorld::WakeTouching(const btCollisionObject& o)
+{
+    // Bullet wakes nothing when a solid leaves or changes: a body asleep on it would stay
+    // in the air.
+    if (!o.hasContactResponse())
+        return;
+    btDispatcher* dispatcher = m_world->getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == &o ? m->getBody1() : m->getBody1() == &o ? m->getBody0() : nullptr;
+        if (other && m->getNumContacts() > 0 && !other->isStaticOrKinematicObject())
+            other->activate(true);
+    }
+}
+
 void PhysicsWorld::Detach(int slot)
 {
     ColliderRec& rec = m_colliders[static_cast<size_t>(slot)];
     if (rec.object) {
+        WakeTouching(*rec.object);
         m_world->removeCollisionObject(rec.object.get());
         rec.object.reset();
     }
     if (rec.body >= 0) {
         BodyRec& r = m_bodies[static_cast<size_t>(rec.body)];
+        if (r.body && r.inWorld && rec.shape && !rec.trigger)
+            WakeTouching(*r.body);
         if (r.body && r.body->getCollisionShape() == rec.shape.get()) {
             // The body's only shape goes: out of the world until it is rebuilt.
             if (r.inWorld)
@@ -805,6 +825,8 @@ void PhysicsWorld::RebuildBody(int slot)
     } else {
         r.body->forceActivationState(ACTIVE_TAG);
         r.body->activate(true);
+        if (r.body->getLinearVelocity().fuzzyZero() && r.body->getAngularVelocity().fuzzyZero())
+            r.settling = SETTLE_STEPS;
     }
     if (!hadBody)
         r.start = frame;

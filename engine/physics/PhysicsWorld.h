@@ -55,6 +55,10 @@ public:
     static constexpr int MAX_SUBSTEPS = 8;
     static constexpr float MAX_SWEEP_DISTANCE = 1.5f;  // a longer jump in one step is a teleport
     static constexpr float ENTER_DISTANCE = 0.005f;    // solid contacts count from this gap on
+    // A body put down at rest sleeps after SETTLE_REST seconds of rest (not Bullet's
+    // deactivation time) during its first SETTLE_STEPS steps.
+    static constexpr int SETTLE_STEPS = 25;
+    static constexpr float SETTLE_REST = 0.1f;
     static constexpr int POOL_SIZE = 512;              // contact manifolds and pair algorithms pooled
 
     // The running world, or nullptr.
@@ -157,6 +161,7 @@ private:
         bool kinematic = false;       // as applied to Bullet
         bool teleported = true;       // the next step starts where it is, no sweep
         bool partsMoved = false;      // a part of a kinematic body moved on the body
+        int settling = 0;             // steps left in which a body put down at rest sleeps soon
         std::vector<int> solids;      // collider slots in the compound
         std::vector<int> triggers;    // trigger collider slots following the body
         btTransform com = btTransform::getIdentity();
@@ -245,6 +250,7 @@ private:
     btVector3 LinearFactor(const Rigidbody& rb) const;
     btVector3 AngularFactor(const Rigidbody& rb) const;
 
+    void WakeTouching(const btCollisionObject& o);
     void PrepareStep(float dt, int& substeps);
     void CollectManifolds();
     void Sweep(int bodySlot);

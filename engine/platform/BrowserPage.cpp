@@ -3,7 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/core/Prefs.h"
 
-#include <SDL.h>
+#include "engine/platform/Sdl.h"
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -59,7 +59,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vantrel_back()
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = SDLK_AC_BACK;
         e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
-        SDL_PushEvent(&e);
+        eng::Sdl().SDL_PushEvent(&e);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "engine/platform/DataFolder.h"
 
-#include <SDL.h>
+#include "engine/platform/Sdl.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,11 +28,12 @@ std::string FromEnvironment()
 std::string DataFolder::UserDefault()
 {
     // SDL creates the folder it names; an empty organisation keeps it one level deep.
-    if (char* pref = SDL_GetPrefPath("", APP_NAME)) {
-        std::string path = Trimmed(pref);
-        SDL_free(pref);
-        return path;
-    }
+    if (const SdlApi* sdl = TrySdl())
+        if (char* pref = sdl->SDL_GetPrefPath("", APP_NAME)) {
+            std::string path = Trimmed(pref);
+            sdl->SDL_free(pref);
+            return path;
+        }
     return FromEnvironment();
 }
 

@@ -2,28 +2,27 @@
 
 #include "engine/core/Time.h"
 
-#include <SDL.h>
+#include <thread>
 
 namespace eng {
 
-FrameClock::FrameClock() : m_last(SDL_GetPerformanceCounter()) {}
+FrameClock::FrameClock() : m_last(Clock::now()) {}
 
 float FrameClock::Tick()
 {
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 now = SDL_GetPerformanceCounter();
+    Clock::time_point now = Clock::now();
     if (m_pacing && Time::targetFrameRate > 0) {
         const double target = 1.0 / Time::targetFrameRate;
-        double elapsed = static_cast<double>(now - m_last) / frequency;
+        auto seconds = [this](Clock::time_point t) { return std::chrono::duration<double>(t - m_last).count(); };
         // Sleep the bulk, then spin the last millisecond: sleeps overshoot.
-        if (elapsed + 0.002 < target)
-            SDL_Delay(static_cast<Uint32>((target - elapsed - 0.001) * 1000.0));
-        while ((elapsed = static_cast<double>((now = SDL_GetPerformanceCounter()) - m_last) / frequency) < target) {
+        if (const double elapsed = seconds(now); elapsed + 0.002 < target)
+            std::this_thread::sleep_for(std::chrono::duration<double>(target - elapsed - 0.001));
+        while (seconds(now = Clock::now()) < target) {
         }
     }
-    const double seconds = static_cast<double>(now - m_last) / frequency;
+    const float seconds = std::chrono::duration<float>(now - m_last).count();
     m_last = now;
-    return static_cast<float>(seconds);
+    return seconds;
 }
 
 } // namespace eng

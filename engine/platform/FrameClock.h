@@ -2,6 +2,8 @@
 // FrameClock: the real length of each frame for a windowed run, and the pacing that
 // Time::targetFrameRate asks for when the display does not pace the loop (no vsync).
 // Headless and offscreen runs use a fixed frame time instead and need no clock.
+#include <chrono>
+
 namespace eng {
 
 class FrameClock {
@@ -13,7 +15,8 @@ public:
     void SetPacing(bool on) { m_pacing = on; }
 
 private:
-    unsigned long long m_last = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_last;
     bool m_pacing = false;
 };
 

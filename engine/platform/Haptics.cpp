@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 
-#include <SDL.h>
+#include "engine/platform/Sdl.h"
 
 #include <string>
 
@@ -41,29 +41,33 @@ void Haptics::Init()
 {
     Shutdown();
     Device& d = D();
-    if (SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0) {
-        Log::Info(std::string("haptics: none (") + SDL_GetError() + ")");
+    if (!TrySdl()) {
+        Log::Info("haptics: none (" + SdlUnavailable() + ")");
+        return;
+    }
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Info(std::string("haptics: none (") + Sdl().SDL_GetError() + ")");
         return;
     }
     d.subsystems = true;
     std::string name;
-    for (int i = 0; i < SDL_NumHaptics() && !d.haptic; ++i) {
-        SDL_Haptic* h = SDL_HapticOpen(i);
-        if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+    for (int i = 0; i < Sdl().SDL_NumHaptics() && !d.haptic; ++i) {
+        SDL_Haptic* h = Sdl().SDL_HapticOpen(i);
+        if (h && Sdl().SDL_HapticRumbleSupported(h) == SDL_TRUE && Sdl().SDL_HapticRumbleInit(h) == 0) {
             d.haptic = h;
-            name = SDL_HapticName(i) ? SDL_HapticName(i) : "device";
+            name = Sdl().SDL_HapticName(i) ? Sdl().SDL_HapticName(i) : "device";
         } else if (h)
-            SDL_HapticClose(h);
+            Sdl().SDL_HapticClose(h);
     }
-    for (int i = 0; i < SDL_NumJoysticks() && !d.haptic && !d.controller; ++i) {
-        if (!SDL_IsGameController(i))
+    for (int i = 0; i < Sdl().SDL_NumJoysticks() && !d.haptic && !d.controller; ++i) {
+        if (!Sdl().SDL_IsGameController(i))
             continue;
-        SDL_GameController* c = SDL_GameControllerOpen(i);
-        if (c && SDL_GameControllerHasRumble(c) == SDL_TRUE) {
+        SDL_GameController* c = Sdl().SDL_GameControllerOpen(i);
+        if (c && Sdl().SDL_GameControllerHasRumble(c) == SDL_TRUE) {
             d.controller = c;
-            name = SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "controller";
+            name = Sdl().SDL_GameControllerName(c) ? Sdl().SDL_GameControllerName(c) : "controller";
         } else if (c)
-            SDL_GameControllerClose(c);
+            Sdl().SDL_GameControllerClose(c);
     }
     if (!name.empty())
         Log::Info("haptics: " + name);
@@ -73,11 +77,11 @@ void Haptics::Shutdown()
 {
     Device& d = D();
     if (d.haptic)
-        SDL_HapticClose(d.haptic);
+        Sdl().SDL_HapticClose(d.haptic);
     if (d.controller)
-        SDL_GameControllerClose(d.controller);
+        Sdl().SDL_GameControllerClose(d.controller);
     if (d.subsystems)
-        SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
     d = Device();
 }
 
@@ -87,12 +91,12 @@ void Haptics::Play(HapticPattern pattern)
 {
     const Pattern& p = Of(pattern);
     Device& d = D();
-    if (d.haptic && SDL_HapticRumblePlay(d.haptic, p.strength, static_cast<Uint32>(p.ms)) == 0)
+    if (d.haptic && Sdl().SDL_HapticRumblePlay(d.haptic, p.strength, static_cast<Uint32>(p.ms)) == 0)
         return;
     if (d.controller) {
         const auto low = static_cast<Uint16>(p.strength * 0xFFFF);
         const auto high = static_cast<Uint16>(p.strength * 0xC000);
-        if (SDL_GameControllerRumble(d.controller, low, high, static_cast<Uint32>(p.ms)) == 0)
+        if (Sdl().SDL_GameControllerRumble(d.controller, low, high, static_cast<Uint32>(p.ms)) == 0)
             return;
     }
     Log::Info(std::string("haptic: ") + p.name);

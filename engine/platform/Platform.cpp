@@ -9,7 +9,7 @@
 #include "engine/platform/UrlLauncher.h"
 #include "engine/render/gl/GLHeaders.h"
 
-#include <SDL.h>
+#include "engine/platform/Sdl.h"
 
 #include <algorithm>
 
@@ -19,8 +19,8 @@ Platform* g_current = nullptr;
 
 bool OffscreenAsked()
 {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && SDL_strcasecmp(asked, "offscreen") == 0;
+    const char* asked = Sdl().SDL_getenv("SDL_VIDEODRIVER");
+    return asked && Sdl().SDL_strcasecmp(asked, "offscreen") == 0;
 }
 } // namespace
 
@@ -37,14 +37,14 @@ bool Platform::OpenWindow(GLApi api, std::string& error)
     flags |= static_cast<Uint32>(m_config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     const int w = std::max(m_config.width, 1);
     const int h = std::max(m_config.height, 1);
-    m_window = SDL_CreateWindow(m_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    m_window = Sdl().SDL_CreateWindow(m_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!m_window) {
-        error = std::string("window cannot be opened: ") + SDL_GetError();
+        error = std::string("window cannot be opened: ") + Sdl().SDL_GetError();
         return false;
     }
     if (m_context.Create(m_window, api, error))
         return true;
-    SDL_DestroyWindow(m_window);
+    Sdl().SDL_DestroyWindow(m_window);
     m_window = nullptr;
     return false;
 }
@@ -55,27 +55,31 @@ bool Platform::Init(const PlatformConfig& config, std::string& error)
     m_config = config;
     // In a browser the window is the page's canvas, sized by the page's style.
     BrowserPage::CanvasSize(m_config.width, m_config.height);
+    if (!TrySdl()) {
+        error = SdlUnavailable();
+        return false;
+    }
     // Touches are handled as touches; SDL's mouse imitation would press twice.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    Sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    Sdl().SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Sdl().SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     if (config.forceOffscreen)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 #if defined(__linux__) && !defined(__ANDROID__)
     // Nothing to show a window on: say so before the video drivers are probed (they
     // print their own complaints).
-    if (config.requireDisplay && !config.forceOffscreen && !OffscreenAsked() && !SDL_getenv("DISPLAY") &&
-        !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    if (config.requireDisplay && !config.forceOffscreen && !OffscreenAsked() && !Sdl().SDL_getenv("DISPLAY") &&
+        !Sdl().SDL_getenv("WAYLAND_DISPLAY") && !Sdl().SDL_getenv("SDL_VIDEODRIVER")) {
         error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
 #endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("video cannot be started: ") + SDL_GetError();
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("video cannot be started: ") + Sdl().SDL_GetError();
         return false;
     }
     m_sdlVideo = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl().SDL_GetCurrentVideoDriver();
     m_driver = driver ? driver : "";
     m_offscreen = m_driver == "offscreen";
     if (config.requireDisplay && !config.forceOffscreen && (m_offscreen || m_driver == "dummy") && !OffscreenAsked()) {
@@ -102,7 +106,7 @@ bool Platform::Init(const PlatformConfig& config, std::string& error)
 
     UpdateMetrics();
     m_events.SetPauseOnFocusLoss(config.pauseOnFocusLoss);
-    if (float ddpi = 0.0f; SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f)
+    if (float ddpi = 0.0f; Sdl().SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f)
         Screen::dpi = ddpi;
 
     Application::isHeadless = false;
@@ -131,15 +135,15 @@ void Platform::Shutdown()
         m_letterbox.Release();
     m_context.Destroy();
     if (m_window) {
-        SDL_DestroyWindow(m_window);
+        Sdl().SDL_DestroyWindow(m_window);
         m_window = nullptr;
     }
     if (m_sdlVideo) {
         Haptics::Shutdown();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         m_sdlVideo = false;
-        if (SDL_WasInit(0) == 0)
-            SDL_Quit();
+        if (Sdl().SDL_WasInit(0) == 0)
+            Sdl().SDL_Quit();
     }
 }
 
@@ -148,7 +152,7 @@ glm::ivec2 Platform::drawableSize() const
     if (!m_window)
         return {Screen::width, Screen::height};
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    Sdl().SDL_GL_GetDrawableSize(m_window, &w, &h);
     return {w, h};
 }
 
@@ -156,7 +160,7 @@ void Platform::SetWindowSize(int width, int height)
 {
     if (!m_window)
         return;
-    SDL_SetWindowSize(m_window, std::max(width, 1), std::max(height, 1));
+    Sdl().SDL_SetWindowSize(m_window, std::max(width, 1), std::max(height, 1));
     UpdateMetrics(); // some drivers (offscreen) announce no change
 }
 
@@ -165,7 +169,7 @@ void Platform::UpdateMetrics()
     if (!m_window)
         return;
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(m_window, &ww, &wh);
+    Sdl().SDL_GetWindowSize(m_window, &ww, &wh);
     const glm::ivec2 d = drawableSize();
     SdlEventTranslator::Metrics m;
     m.windowSize = {static_cast<float>(std::max(ww, 1)), static_cast<float>(std::max(wh, 1))};
@@ -185,7 +189,7 @@ void Platform::PumpEvents()
     if (!m_window)
         return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (Sdl().SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             UpdateMetrics();
@@ -208,7 +212,7 @@ void Platform::EndFrame()
     SwapBuffers();
     // A minimised or hidden window shows nothing and its swaps may not wait: do not spin.
     if (m_events.hidden())
-        SDL_Delay(30);
+        Sdl().SDL_Delay(30);
 }
 
 void Platform::ComposeFrame()

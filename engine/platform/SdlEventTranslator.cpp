@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 
-#include <SDL.h>
+#include "engine/platform/Sdl.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 
-#include <SDL.h>
+#include "engine/platform/Sdl.h"
 
 #include <filesystem>
 #include <system_error>
@@ -31,7 +31,8 @@ bool ShareSheet::Share(const ShareRequest& request)
     if (!clip.empty()) {
         // SDL keeps its own clipboard when the video driver has none (offscreen), but
         // needs the video subsystem either way.
-        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_SetClipboardText(clip.c_str()) != 0) {
+        const SdlApi* sdl = TrySdl();
+        if (!sdl || sdl->SDL_WasInit(SDL_INIT_VIDEO) == 0 || sdl->SDL_SetClipboardText(clip.c_str()) != 0) {
             Log::Warning("share: no clipboard; the picture is saved at \"" + request.filePath + "\"");
             return false;
         }

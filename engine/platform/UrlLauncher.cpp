@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
-#include <SDL.h>
+#include "engine/platform/Sdl.h"
 
 #include <array>
 #include <cctype>
@@ -52,8 +52,9 @@ bool UrlLauncher::Open(const std::string& url)
         Log::Warning("open url refused (" + reason + "): " + url.substr(0, 200));
         return false;
     }
-    if (SDL_OpenURL(url.c_str()) != 0) {
-        Log::Warning("open url failed: " + std::string(SDL_GetError()) + ": " + url);
+    const SdlApi* sdl = TrySdl();
+    if (!sdl || sdl->SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warning("open url failed: " + (sdl ? std::string(sdl->SDL_GetError()) : SdlUnavailable()) + ": " + url);
         return false;
     }
     Log::Info("open url: " + url);

@@ -604,7 +604,9 @@ void TqLevelManager::NextObjectPhase(bool effectsIdle)
     const auto list = GetNextBottle();
     if (list && !list->empty()) {
         TakeBottles(*list, false);
-    } else if (m_lastBottle || (m_currLevel && !m_currLevel->IsEmpty())) {
+    } else if (m_lastBottle || (m_currLevel && !m_currLevel->IsEmpty()) || m_bottleCount < m_lvlBottleLenght) {
+        // The rest of the group in play: also when the objects still to come were all
+        // cleared before they came in (none of them became the last one).
         MoveTarget();
     }
     m_needSPawnBottle = false;
@@ -633,6 +635,12 @@ void TqLevelManager::TakeBottles(const std::vector<TqBottle*>& list, bool activa
     else
         m_firstBottleInGroup = list.front();
     MoveMarkersTo(m_currentBottle.Get());
+    // A group is played from its first object's spot, as it is framed by that object's
+    // view, also when that object was cleared before the group came in: the others'
+    // spots may leave the rest of the group out of reach.
+    const TqBottle* framing = m_currLevel && m_currentBottle ? m_currLevel->FramingOf(*m_currentBottle) : nullptr;
+    if (framing && framing != m_currentBottle.Get() && framing->m_playerPosMarker && m_playerPosMarker)
+        m_playerPosMarker->SetPosition(framing->m_playerPosMarker->position());
 }
 
 void TqLevelManager::CheckBottle()

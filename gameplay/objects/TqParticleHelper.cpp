@@ -48,8 +48,11 @@ void TqParticleHelper::Update()
     if (m_timer < GATHER_TIME)
         return;
     eng::ParticleSystem* p = System();
+    if (!p || p->particleCount() == 0)
+        return;
+    // Found only while there is something to gather: it searches the scene.
     const eng::Transform* marker = CoinMarker();
-    if (!p || !marker || p->particleCount() == 0)
+    if (!marker)
         return;
     const glm::vec3 local = glm::vec3(glm::inverse(p->SimulationToWorld()) * glm::vec4(marker->position(), 1.0f));
     p->GetParticles(m_buffer);

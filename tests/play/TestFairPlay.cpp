@@ -10,6 +10,7 @@
 #include "gameplay/level/TqCameraView.h"
 #include "gameplay/objects/TqObjView.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -235,9 +236,10 @@ TEST_F(FairPlayTest, ACompanionShowsWhenTheObjectItReplacesIsClearedWithoutAKick
     }
 }
 
-// A group is framed by its first object's view. Knocked off before the group comes in,
-// that object still frames it: from the next member's framing the rest of the group
-// can lie outside the sweep.
+// A group is framed by its first object's view and played from its spot. Knocked off
+// before the group comes in, that object still frames it and the character still stands
+// at its spot: from the next member's framing the rest of the group can lie outside the
+// sweep, and from its spot out of the character's reach.
 TEST_F(FairPlayTest, AGroupKeepsItsFramingWhenItsFirstObjectWasClearedWithoutAKick)
 {
     UserData::SetCurrLevel(2);
@@ -260,6 +262,45 @@ TEST_F(FairPlayTest, AGroupKeepsItsFramingWhenItsFirstObjectWasClearedWithoutAKi
     ASSERT_TRUE(WaitAimingAt(member));
     EXPECT_EQ(lm->m_cameraView->m_view.Name, "group");
     EXPECT_EQ(lm->m_cameraView->m_view.LocalPos, view->m_view.LocalPos);
+    const glm::vec3 spot = lm->m_playerPosMarker->position();
+    const glm::vec3 leadSpot = lead->m_playerPosMarker->position();
+    EXPECT_NEAR(spot.x, leadSpot.x, 1e-4f) << "the character stands at the group's spot";
+    EXPECT_NEAR(spot.z, leadSpot.z, 1e-4f);
+    EXPECT_GT(std::fabs(member->m_playerPosMarker->position().x - leadSpot.x), 0.3f) << "the member's own spot differs";
+}
+
+// The only object still to come is knocked off before it comes in, while a group is in
+// play: after the next hit the aim goes on to the rest of the group (it stopped there,
+// and the level could never end).
+TEST_F(FairPlayTest, TheRestOfAGroupIsAimedAtWhenTheObjectsStillToComeWereClearedFirst)
+{
+    UserData::SetCurrLevel(2);
+    const std::string classic = "Templates/Objects/BottleClassic";
+    TqLevelEntity* level = MakeLevel({{classic, glm::vec3(0.0f, 0.0f, 0.9f)},
+                                      {classic, glm::vec3(0.6f, 0.0f, 2.4f), 1},
+                                      {classic, glm::vec3(-0.6f, 0.0f, 2.4f), 1},
+                                      {classic, glm::vec3(0.0f, 0.0f, 4.2f)}});
+    ASSERT_NE(level, nullptr);
+    ASSERT_GT(PlayFirstHit(), 0);
+    TqLevelManager* lm = Manager();
+    TqBottle* first = level->m_bottles[1].Get();
+    TqBottle* second = level->m_bottles[2].Get();
+    TqBottle* last = level->m_bottles[3].Get();
+    ASSERT_TRUE(WaitAimingAt(first));
+
+    last->m_capRgBody->SetVelocity(glm::vec3(0.0f, 1.5f, 2.5f));
+    ASSERT_TRUE(RunUntil([&] { return last->IsRemoved(); }, 240));
+    ASSERT_TRUE(level->IsEmpty()) << "nothing more comes in";
+    for (int hit = 0; hit < 2 && !lm->IsFinished(); ++hit) {
+        const int before = lm->m_bottleCount;
+        ASSERT_TRUE(RunUntil([&] { return lm->IsReadyToKick() && !lm->m_needSPawnBottle && Aim()->IsSweepingX(); }, 400))
+            << "the aim sweeps for the object left standing (" << (hit == 0 ? "first" : "second") << " hit)";
+        ASSERT_TRUE(AimPerfect());
+        ASSERT_TRUE(WaitForHit(before));
+    }
+    EXPECT_TRUE(first->IsRemoved());
+    EXPECT_TRUE(second->IsRemoved());
+    EXPECT_TRUE(RunUntil([&] { return lm->IsFinished(); }, 300));
 }
 
 // Nothing has been struck yet: a cap that leaves its bottle was moved by the layout.

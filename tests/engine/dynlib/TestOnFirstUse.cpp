@@ -1,6 +1,9 @@
 // The optional back ends' libraries are mapped only once they are used: a program
-// linking the video and web layers (as the game does) starts without them.
+// linking the video, web, sound and platform layers (as the game does) starts without
+// them.
+#include "engine/audio/OpenALBackend.h"
 #include "engine/net/CurlWebBackend.h"
+#include "engine/platform/Sdl.h"
 #include "engine/video/VideoDecoder.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +48,23 @@ TEST(OnFirstUse, FfmpegAndLibcurlAreMappedWhenTheirBackEndIsFirstMade)
         GTEST_SKIP() << "a build without ffmpeg";
     for (const char* lib : ffmpeg)
         EXPECT_TRUE(Mapped(lib)) << lib;
+}
+
+TEST(OnFirstUse, OpenALIsMappedWhenTheFirstSoundDeviceIsOpened)
+{
+    EXPECT_FALSE(Mapped("libopenal.so.")) << "at start";
+    std::string why;
+    // Whether this machine has a device or not, the library was needed to ask.
+    auto device = eng::OpenALBackend::Open("No Such Sound Card", why);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_TRUE(Mapped("libopenal.so."));
+}
+
+TEST(OnFirstUse, SdlIsMappedWhenThePlatformFirstNeedsIt)
+{
+    EXPECT_FALSE(Mapped("libSDL2-2.0.so.")) << "at start";
+    ASSERT_NE(eng::TrySdl(), nullptr) << eng::SdlUnavailable();
+    EXPECT_TRUE(Mapped("libSDL2-2.0.so."));
 }
 
 } // namespace

@@ -248,6 +248,52 @@ TEST_F(RigidbodyTest, SleepAndWakeUp)
     EXPECT_LT(falling->transform().position().y, y);
 }
 
+// A level's bottles are put down at rest: they sleep once settled onto what holds them,
+// not after the half second a body that came to rest waits.
+TEST_F(RigidbodyTest, ABodyPutDownAtRestSleepsSoonerThanOneThatCameToRest)
+{
+    Ground();
+    Rigidbody* placed = FreeBox(glm::vec3(0, 0.5f, 0), true);
+    Rigidbody* dropped = FreeBox(glm::vec3(5, 3.0f, 0), true);
+    Steps(8);
+    EXPECT_TRUE(placed->IsSleeping()) << "0.1 s of rest after it was put down";
+    EXPECT_FALSE(dropped->IsSleeping()) << "put down in the air: it falls";
+    EXPECT_LT(dropped->transform().position().y, 2.9f);
+
+    int landed = 0;
+    while (landed < 200 && dropped->velocity().y < -0.05f) {
+        Steps(1);
+        ++landed;
+    }
+    ASSERT_LT(landed, 200) << "the dropped box lands";
+    Steps(15);
+    EXPECT_FALSE(dropped->IsSleeping()) << "a body that came to rest waits the full time";
+    Steps(30);
+    EXPECT_TRUE(dropped->IsSleeping());
+    EXPECT_NEAR(placed->transform().position().y, 0.5f, 0.01f) << "asleep where it was put";
+}
+
+TEST_F(RigidbodyTest, ABodyAsleepOnASolidThatGoesFalls)
+{
+    for (const char* how : {"switched off", "made a trigger", "destroyed"}) {
+        GameObject* ground = Ground();
+        Rigidbody* box = FreeBox(glm::vec3(0, 0.5f, 0), true);
+        Steps(40);
+        ASSERT_TRUE(box->IsSleeping()) << how;
+        auto* solid = ground->GetComponent<BoxCollider>();
+        if (how[0] == 's')
+            solid->SetEnabled(false);
+        else if (how[0] == 'm')
+            solid->SetIsTrigger(true);
+        else
+            Destroy(ground);
+        Steps(20);
+        EXPECT_FALSE(box->IsSleeping()) << how;
+        EXPECT_LT(box->transform().position().y, 0.0f) << how;
+        Engine::ResetAll();
+    }
+}
+
 TEST_F(RigidbodyTest, MovingTheTransformOfADynamicBodyTeleportsIt)
 {
     Rigidbody* rb = FreeBox();

@@ -65,7 +65,7 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedWithItsObjectAndDistance)
         {"overlap/Level22.json", "\"Level22/O04_BottleClassic/Body\"", "overlaps \"Level22/Stand_O07_BottleFlask\"",
          "by 1.0 cm"},
         {"reach/Level25.json", "\"Level25/O05_BottleFlask\"", "never touches its cap", "1.70 m from where the character stands"},
-        {"sweep/Level27.json", "\"Level27/O09_BottleFlask\"", "outside the aim's sweep", "43 px"},
+        {"sweep/Level27.json", "\"Level27/O09_BottleFlask\"", "outside the aim's sweep", "44 px"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.file);
