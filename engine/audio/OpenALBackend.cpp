@@ -42,11 +42,7 @@ struct AlApi {
 constexpr const char* AL_SONAME = "libopenal.so.1";
 #endif
 
-struct AlLoad {
-    AlApi api;
-    bool loaded = false;
-    std::string error;
-};
+using AlLoad = LoadedLibrary<AlApi>;
 
 const AlLoad& LoadAl()
 {

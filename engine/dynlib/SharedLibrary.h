@@ -27,6 +27,18 @@ struct SharedSymbol {
 #define ENG_SHARED_FUNCTION(fn) decltype(&::fn) fn = nullptr;
 // The SharedSymbol that fills member `fn` of the table object `table`.
 #define ENG_SHARED_SLOT(table, fn) ::eng::SharedSymbol{#fn, reinterpret_cast<void**>(&(table).fn)},
+// A macro's value as a string literal (a soname built from a header's version macro).
+#define ENG_SHARED_STRINGIFY_(x) #x
+#define ENG_SHARED_STRINGIFY(x) ENG_SHARED_STRINGIFY_(x)
+
+// A function table once its library was asked for: the pointers, whether every one was
+// found, and the line that says why not.
+template <class Api>
+struct LoadedLibrary {
+    Api api;
+    bool loaded = false;
+    std::string error;
+};
 
 // Opens the library by its soname (a library already open is found, not opened again)
 // and resolves every symbol. False when the library or one of the symbols is missing:

@@ -29,19 +29,11 @@ struct CurlApi {
     SSL_FUNCTIONS(ENG_SHARED_FUNCTION)
 };
 
-#define STRINGIFY_(x) #x
-#define STRINGIFY(x) STRINGIFY_(x)
 // libcurl's soname has been 4 since 7.16; its headers carry no macro of it.
 constexpr const char* CURL_SONAME = "libcurl.so.4";
-constexpr const char* SSL_SONAME = "libssl.so." STRINGIFY(OPENSSL_SHLIB_VERSION);
-#undef STRINGIFY
-#undef STRINGIFY_
+constexpr const char* SSL_SONAME = "libssl.so." ENG_SHARED_STRINGIFY(OPENSSL_SHLIB_VERSION);
 
-struct CurlLoad {
-    CurlApi api;
-    bool loaded = false;
-    std::string error;
-};
+using CurlLoad = LoadedLibrary<CurlApi>;
 
 // Loaded once, by the first back end (on the main thread); a failure is logged then.
 const CurlLoad& LoadCurl()

@@ -5,18 +5,10 @@ namespace {
 
 #ifndef __EMSCRIPTEN__
 // SDL's soname is its major version and "-2.0.so.0" since 2.0.0.
-#define STRINGIFY_(x) #x
-#define STRINGIFY(x) STRINGIFY_(x)
-constexpr const char* SDL_SONAME = "libSDL" STRINGIFY(SDL_MAJOR_VERSION) "-2.0.so.0";
-#undef STRINGIFY
-#undef STRINGIFY_
+constexpr const char* SDL_SONAME = "libSDL" ENG_SHARED_STRINGIFY(SDL_MAJOR_VERSION) "-2.0.so.0";
 #endif
 
-struct SdlLoad {
-    SdlApi api;
-    bool loaded = false;
-    std::string error;
-};
+using SdlLoad = LoadedLibrary<SdlApi>;
 
 const SdlLoad& Load()
 {

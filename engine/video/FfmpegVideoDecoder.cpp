@@ -34,11 +34,7 @@ struct Ffmpeg {
     AVFORMAT_FUNCTIONS(ENG_SHARED_FUNCTION)
 };
 
-struct FfmpegLoad {
-    Ffmpeg api;
-    bool loaded = false;
-    std::string error;
-};
+using FfmpegLoad = LoadedLibrary<Ffmpeg>;
 
 std::atomic<const FfmpegLoad*> g_loaded{nullptr}; // set once the load was tried
 
