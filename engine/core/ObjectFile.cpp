@@ -6,6 +6,7 @@
 #include "engine/core/ObjectCopy.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
+#include "engine/core/TemplateRef.h"
 #include "engine/core/World.h"
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,14 @@ const char* TypeWord(const json& j)
     case json::value_t::object: return "an object";
     default: return "a number";
     }
+}
+
+// What TemplateRefs got wrong, reported once rather than at every load of the scene that
+// holds them: a missing file an entry of a list names, a template without the target.
+std::set<std::string, std::less<>>& ReportedMissing()
+{
+    static std::set<std::string, std::less<>> reported;
+    return reported;
 }
 
 struct PendingRef {
@@ -177,6 +186,36 @@ public:
         } else {
             Bad(name, "an object path, {\"template\": path} or null", *j);
         }
+    }
+    // Only the path is kept: the template is read at the reference's first use. That its
+    // file exists is checked now, so that a missing one is named with this file and entry.
+    void TemplateReference(const char* name, TemplateRefBase& ref, const RefTarget&) override
+    {
+        const json* j = Next(name);
+        if (!j)
+            return;
+        if (j->is_null()) {
+            ref.SetPath({});
+            return;
+        }
+        if (!j->is_object() || j->size() != 1 || !j->contains("template") || !(*j)["template"].is_string()) {
+            Bad(name, "{\"template\": path} or null", *j);
+            return;
+        }
+        std::string path = (*j)["template"].get<std::string>();
+        if (!Resources::Resolve(path, {".json"})) {
+            const std::string what = "template \"" + path + "\" not found under " + Resources::AssetDir();
+            if (!m_stack.back().isArray) {
+                m_loader.Fail(Where(name), what);
+                return;
+            }
+            // An entry of a list is left empty for its owner to skip, as for a Ref.
+            if (ReportedMissing().insert(m_loader.file + "|" + path).second)
+                Log::Error(m_loader.file + ": " + Where(name) + ": " + what);
+            ref.SetPath({});
+            return;
+        }
+        ref.SetPath(std::move(path));
     }
     size_t BeginArray(const char* name, size_t currentSize) override
     {
@@ -551,6 +590,8 @@ void NoteUser(CachedTemplate& entry)
         entry.pinned = true;
         return;
     }
+    if (!loading.back()) // a TemplateRef's load: only references keep it
+        return;
     const Scene& scene = *loading.back();
     if (std::find(entry.scenes.begin(), entry.scenes.end(), scene.handle()) == entry.scenes.end())
         entry.scenes.push_back(scene.handle());
@@ -650,6 +691,30 @@ GameObject* LoadTemplate(const std::string& path)
     return r.roots.front();
 }
 
+Object* TemplateRefBase::Load(const RefTarget& target) const
+{
+    if (Object* o = Object::Resolve(m_loaded))
+        return o;
+    m_loaded = {};
+    if (m_path.empty())
+        return nullptr;
+    // Neither code's (kept for the run) nor the load of a scene: the templates read now,
+    // this one and those its file names, stay only while something refers to them.
+    LoadingScenes().push_back(nullptr);
+    GameObject* root = LoadTemplate(m_path);
+    LoadingScenes().pop_back();
+    if (!root)
+        return nullptr;
+    Object* o = target.find ? static_cast<Object*>(target.find(*root)) : root;
+    if (!o) {
+        if (ReportedMissing().insert(m_path + "|" + target.typeName).second)
+            Log::Error("template \"" + m_path + "\" has no " + target.typeName);
+        return nullptr;
+    }
+    m_loaded = o->GetHandle();
+    return o;
+}
+
 namespace {
 // Walks every reference field of the components it is shown and collects the template
 // roots they point into.
@@ -665,9 +730,14 @@ public:
     void Field(const char*, glm::vec3&) override {}
     void Field(const char*, glm::vec4&) override {}
     void Field(const char*, glm::quat&) override {}
-    void Reference(const char*, RefBase& ref, const RefTarget&) override
+    void Reference(const char*, RefBase& ref, const RefTarget&) override { MarkTarget(ref.GetObject()); }
+    // A TemplateRef keeps what it loaded; one never used holds nothing.
+    void TemplateReference(const char*, TemplateRefBase& ref, const RefTarget&) override
     {
-        Object* o = ref.GetObject();
+        MarkTarget(ref.loadedObject());
+    }
+    void MarkTarget(Object* o)
+    {
         GameObject* go = dynamic_cast<GameObject*>(o);
         if (!go)
             if (auto* c = dynamic_cast<Component*>(o))
@@ -760,6 +830,7 @@ void UnloadAllTemplates()
             DestroyImmediate(o);
     TemplateCache().clear();
     FailedTemplates().clear();
+    ReportedMissing().clear();
 }
 
 } // namespace eng
