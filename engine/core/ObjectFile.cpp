@@ -583,6 +583,12 @@ public:
 private:
     bool m_active;
 };
+// The templates being read, innermost last.
+std::vector<std::string>& LoadingStack()
+{
+    static std::vector<std::string> stack;
+    return stack;
+}
 void NoteUser(CachedTemplate& entry)
 {
     const auto& loading = LoadingScenes();
@@ -590,18 +596,20 @@ void NoteUser(CachedTemplate& entry)
         entry.pinned = true;
         return;
     }
-    if (!loading.back()) // a TemplateRef's load: only references keep it
+    if (!loading.back()) {
+        // Read for a TemplateRef: the template it names stays only while referred to. What
+        // that template's file names in turn (a level's bottles and props, which the other
+        // levels share) is kept for the run, as code's is: a few MB at most, where reading
+        // them again at every level cost more time than the level's own file.
+        if (!LoadingStack().empty())
+            entry.pinned = true;
         return;
+    }
     const Scene& scene = *loading.back();
     if (std::find(entry.scenes.begin(), entry.scenes.end(), scene.handle()) == entry.scenes.end())
         entry.scenes.push_back(scene.handle());
     if (std::find(entry.sceneNames.begin(), entry.sceneNames.end(), scene.name()) == entry.sceneNames.end())
         entry.sceneNames.push_back(scene.name());
-}
-std::vector<std::string>& LoadingStack()
-{
-    static std::vector<std::string> stack;
-    return stack;
 }
 // Templates that failed to load: reported once, not again at every scene that names them.
 std::set<std::string, std::less<>>& FailedTemplates()
@@ -698,8 +706,8 @@ Object* TemplateRefBase::Load(const RefTarget& target) const
     m_loaded = {};
     if (m_path.empty())
         return nullptr;
-    // Neither code's (kept for the run) nor the load of a scene: the templates read now,
-    // this one and those its file names, stay only while something refers to them.
+    // Neither code's nor the load of a scene: this template stays only while something
+    // refers to it (what its file names is kept, see NoteUser).
     LoadingScenes().push_back(nullptr);
     GameObject* root = LoadTemplate(m_path);
     LoadingScenes().pop_back();

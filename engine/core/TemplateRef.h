@@ -5,6 +5,7 @@
 // this way is neither kept for the run nor tied to a scene load: it stays while a loaded
 // TemplateRef to it sits in a live object or a kept template, so it goes with the scene
 // that holds the reference (ReleaseUnusedTemplates), and a later Get() reads it again.
+// The templates its file names in turn (a level's bottles) are shared and kept for the run.
 #include "engine/core/Reflect.h"
 
 #include <string>

@@ -250,13 +250,15 @@ TEST_F(EngineTest, TemplateRefsReadTheirTemplateAtFirstUseAndGoWithTheirScene)
     EXPECT_EQ(copy->GetComponent<LazyHolder>()->m_levels[1].path(), "Templates/Level2");
     DestroyImmediate(copy);
 
-    // Loading the next scene: the holder is still there, so its level stays; what only
-    // the level's load needed goes. Once the holder's scene has gone, the level goes too.
+    // Loading the next scene: the holder is still there, so its level stays. Once the
+    // holder's scene has gone, the level goes too; what the level's file names, which
+    // other levels share, stays.
+    GameObject* prop = LoadedTemplate("Prop");
     LoadActive("Ingame");
     EXPECT_EQ(LoadedTemplate("Level1"), level1);
-    EXPECT_EQ(LoadedTemplate("Prop"), nullptr);
     LoadActive("Ingame");
     EXPECT_EQ(LoadedTemplate("Level1"), nullptr) << "never kept for the run";
+    EXPECT_EQ(LoadedTemplate("Prop"), prop);
 
     // The scene again: read again at its use, and nothing reported twice.
     LoadActive("Map");
