@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectCopy.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/TemplateRef.h"
 #include "engine/core/World.h"
 
 #include <typeinfo>
@@ -30,6 +31,12 @@ public:
     void Field(const char*, glm::vec4& v) override { Push().v = v; }
     void Field(const char*, glm::quat& v) override { Push().v = glm::vec4(v.x, v.y, v.z, v.w); }
     void Reference(const char*, RefBase& ref, const RefTarget&) override { Push().h = ref.GetHandle(); }
+    void TemplateReference(const char*, TemplateRefBase& ref, const RefTarget&) override
+    {
+        TapeItem& item = Push();
+        item.s = ref.path();
+        item.h = ref.loadedHandle();
+    }
     size_t BeginArray(const char*, size_t size) override { Push().n = size; return size; }
     void EndArray() override {}
     bool BeginRecord(const char*) override { return true; }
@@ -62,6 +69,15 @@ public:
         Object* target = Object::Resolve(Next().h);
         auto it = m_map.find(target);
         ref.SetObject(it != m_map.end() ? it->second : target);
+    }
+    // The copy names the same template and shares what the original loaded of it.
+    void TemplateReference(const char*, TemplateRefBase& ref, const RefTarget&) override
+    {
+        const TapeItem& item = Next();
+        Object* target = Object::Resolve(item.h);
+        auto it = m_map.find(target);
+        ref.SetPath(item.s);
+        ref.SetLoaded(it != m_map.end() ? it->second : target);
     }
     size_t BeginArray(const char*, size_t) override { return Next().n; }
     void EndArray() override {}

@@ -6,6 +6,7 @@
 #include "engine/core/ObjectCopy.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
+#include "engine/core/TemplateRef.h"
 #include "engine/core/World.h"
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,14 @@ const char* TypeWord(const json& j)
     case json::value_t::object: return "an object";
     default: return "a number";
     }
+}
+
+// What TemplateRefs got wrong, reported once rather than at every load of the scene that
+// holds them: a missing file an entry of a list names, a template without the target.
+std::set<std::string, std::less<>>& ReportedMissing()
+{
+    static std::set<std::string, std::less<>> reported;
+    return reported;
 }
 
 struct PendingRef {
@@ -177,6 +186,36 @@ public:
         } else {
             Bad(name, "an object path, {\"template\": path} or null", *j);
         }
+    }
+    // Only the path is kept: the template is read at the reference's first use. That its
+    // file exists is checked now, so that a missing one is named with this file and entry.
+    void TemplateReference(const char* name, TemplateRefBase& ref, const RefTarget&) override
+    {
+        const json* j = Next(name);
+        if (!j)
+            return;
+        if (j->is_null()) {
+            ref.SetPath({});
+            return;
+        }
+        if (!j->is_object() || j->size() != 1 || !j->contains("template") || !(*j)["template"].is_string()) {
+            Bad(name, "{\"template\": path} or null", *j);
+            return;
+        }
+        std::string path = (*j)["template"].get<std::string>();
+        if (!Resources::Resolve(path, {".json"})) {
+            const std::string what = "template \"" + path + "\" not found under " + Resources::AssetDir();
+            if (!m_stack.back().isArray) {
+                m_loader.Fail(Where(name), what);
+                return;
+            }
+            // An entry of a list is left empty for its owner to skip, as for a Ref.
+            if (ReportedMissing().insert(m_loader.file + "|" + path).second)
+                Log::Error(m_loader.file + ": " + Where(name) + ": " + what);
+            ref.SetPath({});
+            return;
+        }
+        ref.SetPath(std::move(path));
     }
     size_t BeginArray(const char* name, size_t currentSize) override
     {
@@ -544,6 +583,12 @@ public:
 private:
     bool m_active;
 };
+// The templates being read, innermost last.
+std::vector<std::string>& LoadingStack()
+{
+    static std::vector<std::string> stack;
+    return stack;
+}
 void NoteUser(CachedTemplate& entry)
 {
     const auto& loading = LoadingScenes();
@@ -551,16 +596,20 @@ void NoteUser(CachedTemplate& entry)
         entry.pinned = true;
         return;
     }
+    if (!loading.back()) {
+        // Read for a TemplateRef: the template it names stays only while referred to. What
+        // that template's file names in turn (a level's bottles and props, which the other
+        // levels share) is kept for the run, as code's is: a few MB at most, where reading
+        // them again at every level cost more time than the level's own file.
+        if (!LoadingStack().empty())
+            entry.pinned = true;
+        return;
+    }
     const Scene& scene = *loading.back();
     if (std::find(entry.scenes.begin(), entry.scenes.end(), scene.handle()) == entry.scenes.end())
         entry.scenes.push_back(scene.handle());
     if (std::find(entry.sceneNames.begin(), entry.sceneNames.end(), scene.name()) == entry.sceneNames.end())
         entry.sceneNames.push_back(scene.name());
-}
-std::vector<std::string>& LoadingStack()
-{
-    static std::vector<std::string> stack;
-    return stack;
 }
 // Templates that failed to load: reported once, not again at every scene that names them.
 std::set<std::string, std::less<>>& FailedTemplates()
@@ -650,6 +699,30 @@ GameObject* LoadTemplate(const std::string& path)
     return r.roots.front();
 }
 
+Object* TemplateRefBase::Load(const RefTarget& target) const
+{
+    if (Object* o = Object::Resolve(m_loaded))
+        return o;
+    m_loaded = {};
+    if (m_path.empty())
+        return nullptr;
+    // Neither code's nor the load of a scene: this template stays only while something
+    // refers to it (what its file names is kept, see NoteUser).
+    LoadingScenes().push_back(nullptr);
+    GameObject* root = LoadTemplate(m_path);
+    LoadingScenes().pop_back();
+    if (!root)
+        return nullptr;
+    Object* o = target.find ? static_cast<Object*>(target.find(*root)) : root;
+    if (!o) {
+        if (ReportedMissing().insert(m_path + "|" + target.typeName).second)
+            Log::Error("template \"" + m_path + "\" has no " + target.typeName);
+        return nullptr;
+    }
+    m_loaded = o->GetHandle();
+    return o;
+}
+
 namespace {
 // Walks every reference field of the components it is shown and collects the template
 // roots they point into.
@@ -665,9 +738,14 @@ public:
     void Field(const char*, glm::vec3&) override {}
     void Field(const char*, glm::vec4&) override {}
     void Field(const char*, glm::quat&) override {}
-    void Reference(const char*, RefBase& ref, const RefTarget&) override
+    void Reference(const char*, RefBase& ref, const RefTarget&) override { MarkTarget(ref.GetObject()); }
+    // A TemplateRef keeps what it loaded; one never used holds nothing.
+    void TemplateReference(const char*, TemplateRefBase& ref, const RefTarget&) override
     {
-        Object* o = ref.GetObject();
+        MarkTarget(ref.loadedObject());
+    }
+    void MarkTarget(Object* o)
+    {
         GameObject* go = dynamic_cast<GameObject*>(o);
         if (!go)
             if (auto* c = dynamic_cast<Component*>(o))
@@ -760,6 +838,7 @@ void UnloadAllTemplates()
             DestroyImmediate(o);
     TemplateCache().clear();
     FailedTemplates().clear();
+    ReportedMissing().clear();
 }
 
 } // namespace eng

@@ -31,8 +31,9 @@ public:
 
 // Templates (prefabs) by asset path ("Templates/Bottle" -> assets/Templates/Bottle.json),
 // loaded once and shared; nullptr with a logged message when missing or broken. One that
-// code asks for is kept for the run; one that only the files of scenes name is kept
-// while such a scene exists or a live object refers to it (ReleaseUnusedTemplates).
+// code asks for is kept for the run; one that only the files of scenes name, or that a
+// TemplateRef read, is kept while such a scene exists or a live object refers to it
+// (ReleaseUnusedTemplates).
 GameObject* LoadTemplate(const std::string& path);
 // Before a scene replaces the current ones: destroys the templates that no loaded scene
 // used, nor a load of a scene named nextScene (it will want them again: a level and its

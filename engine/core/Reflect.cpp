@@ -1,6 +1,7 @@
 #include "engine/core/Reflect.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TemplateRef.h"
 
 #include <map>
 #include <typeindex>
@@ -18,6 +19,14 @@ Registry& R()
     return r;
 }
 } // namespace
+
+void Fields::TemplateReference(const char* name, TemplateRefBase& ref, const RefTarget&)
+{
+    std::string path = ref.path();
+    Field(name, path);
+    if (writes() && path != ref.path())
+        ref.SetPath(std::move(path));
+}
 
 bool TypeRegistry::Add(TypeInfo info)
 {

@@ -22,6 +22,8 @@ namespace eng {
 
 class Component;
 class GameObject;
+class TemplateRefBase;
+template <class T> class TemplateRef; // TemplateRef.h
 
 // What a reference field may point at: a GameObject, or a component of one type.
 struct RefTarget {
@@ -47,6 +49,9 @@ public:
     virtual void Field(const char* name, glm::vec4& v) = 0; // also colours (r, g, b, a)
     virtual void Field(const char* name, glm::quat& v) = 0; // files may give Euler degrees
     virtual void Reference(const char* name, RefBase& ref, const RefTarget& target) = 0;
+    // A template named by path and loaded on first use (TemplateRef). Visited as its path,
+    // a text, unless the visit overrides this.
+    virtual void TemplateReference(const char* name, TemplateRefBase& ref, const RefTarget& target);
     // Arrays: returns the element count to use; elements are then visited with a null name.
     virtual size_t BeginArray(const char* name, size_t currentSize) = 0;
     virtual void EndArray() = 0;
@@ -68,6 +73,7 @@ public:
         e = static_cast<E>(v);
     }
     template <class T> void Field(const char* name, Ref<T>& ref) { Reference(name, ref, RefTarget::Of<T>()); }
+    template <class T> void Field(const char* name, TemplateRef<T>& ref) { TemplateReference(name, ref, RefTarget::Of<T>()); }
     template <class T> void Field(const char* name, std::vector<T>& values)
     {
         static_assert(!std::is_same_v<T, bool>, "use std::vector<uint8_t> for flags");

@@ -302,7 +302,8 @@ std::vector<std::string> TqLevelChecker::CheckLoaderScene(const std::string& sce
                                std::to_string(TqLevelLoader::LEVELS_PER_MAP));
         for (size_t k = 0; k < list.size(); ++k) {
             const std::string expected = "Level" + std::to_string(map * TqLevelLoader::LEVELS_PER_MAP + static_cast<int>(k) + 1);
-            const std::string got = list[k] ? list[k]->gameObject().name() : "none";
+            const TqLevelEntity* level = list[k].Get(); // checking the map reads all of its levels
+            const std::string got = level ? level->gameObject().name() : "none";
             if (got != expected)
                 problems.push_back(file + ": object \"" + owner->Path() + "\": m_levels[0].m_levels[" + std::to_string(k) +
                                    "] is " + got + ", expected " + expected);

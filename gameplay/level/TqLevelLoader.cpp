@@ -106,9 +106,9 @@ TqLevelEntity* TqLevelLoader::InstantiateLevel(const TqLevelResources& resources
         resources.GetLevel(id); // logs what is missing
         return nullptr;
     }
-    // A broken template is never played; the next sound one of the map stands in. A
-    // template that could not be loaded at all is an empty entry (its file's error was
-    // logged when the map loaded).
+    // A broken template is never played; the next sound one of the map stands in. Only
+    // the templates tried are read. One that cannot be loaded at all reads as none (its
+    // file's error is logged once).
     const auto& list = resources.m_levels.front().m_levels;
     const size_t start = std::min(resources.IndexOf(id), list.size() - 1);
     for (size_t k = 0; k < list.size(); ++k) {

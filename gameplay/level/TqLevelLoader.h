@@ -45,9 +45,10 @@ public:
     // among the recent ones.
     static bool IsRandomLevelAllowed(int level);
 
-    // Instantiates the template for id from resources (kept across scene loads) and
-    // returns it. A template that fails the level check is not used: the message names
-    // the file and the object, and the next sound template of the list is taken instead.
+    // Instantiates the template for id from resources (the copy is kept across scene
+    // loads) and returns it. A template that fails the level check is not used: the
+    // message names the file and the object, and the next sound template of the list is
+    // taken instead. Only the templates tried are read from their files.
     static TqLevelEntity* InstantiateLevel(const TqLevelResources& resources, int id);
 
     // Level-loader scene: instantiates the chosen level and loads the game scene.

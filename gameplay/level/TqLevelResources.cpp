@@ -24,12 +24,13 @@ TqLevelEntity* TqLevelResources::GetLevel(int id) const
     }
     const auto& list = m_levels.front().m_levels;
     const size_t index = IndexOf(id);
-    if (index >= list.size() || !list[index]) {
+    TqLevelEntity* level = index < list.size() ? list[index].Get() : nullptr;
+    if (!level) {
         eng::Log::Error(owner + "m_levels[0].m_levels[" + std::to_string(index) + "] is missing (level id " +
                         std::to_string(id) + ")");
         return nullptr;
     }
-    return list[index].Get();
+    return level;
 }
 
 size_t TqLevelResources::IndexOf(int id) const

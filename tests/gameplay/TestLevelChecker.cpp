@@ -234,6 +234,12 @@ TEST_F(LevelFixture, LoaderSceneHandsItsLevelOverAndLoadsTheGameScene)
         if (TqLevelLoader::m_level) {
             EXPECT_EQ(TqLevelLoader::m_level->gameObject().name(), "Level2(Clone)");
             handedOver = true;
+            // Of the map's 15 level templates only the one played was read.
+            std::vector<std::string> read;
+            for (const eng::GameObject* go : eng::World::Get().templateScene()->GetRootGameObjects())
+                if (go->name().rfind("Level", 0) == 0)
+                    read.push_back(go->name());
+            EXPECT_EQ(read, std::vector<std::string>{"Level2"});
         }
     }
     EXPECT_TRUE(handedOver) << Errors();

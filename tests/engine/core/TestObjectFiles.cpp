@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFile.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TemplateRef.h"
 #include "engine/core/World.h"
 
 using namespace eng;
@@ -140,6 +141,23 @@ TEST_F(EngineTest, SceneLoadReplacesScenesAndNotifies)
     EXPECT_EQ(b2->GetComponent<Recorder>()->m_list.size(), 3u) << "other fields come from the template";
 }
 
+// Loads a scene in place of the current ones and checks it is the active one.
+void LoadActive(const char* scene)
+{
+    SceneManager::LoadScene(scene);
+    Engine::Frame(0.01f);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), scene);
+}
+
+// The loaded template of that name, without loading it.
+GameObject* LoadedTemplate(const std::string& name)
+{
+    for (GameObject* go : World::Get().templateScene()->GetRootGameObjects())
+        if (go->name() == name)
+            return go;
+    return nullptr;
+}
+
 // Templates that only scene files name go once no scene needs them: a level and its
 // loader taking turns keep theirs, a move to another map frees the old map's, and what
 // code asked for or a live object still refers to stays.
@@ -154,39 +172,123 @@ TEST_F(EngineTest, SceneChangesReleaseTemplatesNoSceneNeedsAnyMore)
     WriteAsset("scenes/Map2.json", R"({"objects": [{"name": "Loader", "components": [{"type": "Recorder",
         "m_target": {"template": "Templates/Level2"}}]}]})");
     WriteAsset("scenes/Ingame.json", R"({"objects": [{"template": "Templates/Ui"}]})");
-    const auto load = [](const char* scene) {
-        SceneManager::LoadScene(scene);
-        Engine::Frame(0.01f);
-        EXPECT_EQ(SceneManager::GetActiveScene()->name(), scene);
-    };
-    // The loaded template of that name, without loading it.
-    const auto loaded = [](const std::string& name) -> GameObject* {
-        for (GameObject* go : World::Get().templateScene()->GetRootGameObjects())
-            if (go->name() == name)
-                return go;
-        return nullptr;
-    };
     GameObject* code = LoadTemplate("Templates/Code");
     ASSERT_NE(code, nullptr);
 
-    load("Map1");
-    GameObject* level1 = loaded("Level1");
+    LoadActive("Map1");
+    GameObject* level1 = LoadedTemplate("Level1");
     ASSERT_NE(level1, nullptr);
     // A kept object refers to one of the map's templates: that one outlives the map.
     GameObject* keeper = GameObject::Create("Keeper");
     keeper->AddComponent<Recorder>()->m_peer = FindGameObject("Loader")->GetComponent<Recorder>()->m_peer;
     DontDestroyOnLoad(keeper);
-    load("Ingame");
-    load("Map1");
-    EXPECT_EQ(loaded("Level1"), level1) << "the loader's templates stay between its turns";
-    load("Ingame");
-    load("Map2");
-    EXPECT_EQ(loaded("Level1"), nullptr) << "the other map's levels went";
-    EXPECT_EQ(loaded("Prop"), nullptr);
-    EXPECT_NE(loaded("Ui"), nullptr) << "the scene before the change still had it";
-    EXPECT_NE(loaded("Kept"), nullptr) << "a live object refers to it";
-    EXPECT_EQ(loaded("Code"), code) << "code asked for it";
-    EXPECT_NE(loaded("Level2"), nullptr);
+    LoadActive("Ingame");
+    LoadActive("Map1");
+    EXPECT_EQ(LoadedTemplate("Level1"), level1) << "the loader's templates stay between its turns";
+    LoadActive("Ingame");
+    LoadActive("Map2");
+    EXPECT_EQ(LoadedTemplate("Level1"), nullptr) << "the other map's levels went";
+    EXPECT_EQ(LoadedTemplate("Prop"), nullptr);
+    EXPECT_NE(LoadedTemplate("Ui"), nullptr) << "the scene before the change still had it";
+    EXPECT_NE(LoadedTemplate("Kept"), nullptr) << "a live object refers to it";
+    EXPECT_EQ(LoadedTemplate("Code"), code) << "code asked for it";
+    EXPECT_NE(LoadedTemplate("Level2"), nullptr);
+}
+
+class LazyHolder : public Behaviour {
+public:
+    std::vector<TemplateRef<GameObject>> m_levels;
+    TemplateRef<Recorder> m_one;
+    void Reflect(Fields& f) override
+    {
+        f.Field("m_levels", m_levels);
+        f.Field("m_one", m_one);
+    }
+};
+
+// A TemplateRef reads its template at its first use, not with the scene that names it;
+// what it read stays while the scene holding it does, and goes with that scene.
+TEST_F(EngineTest, TemplateRefsReadTheirTemplateAtFirstUseAndGoWithTheirScene)
+{
+    std::vector<std::string> errors;
+    Log::SetSink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    WriteAsset("Templates/Level1.json", R"({"name": "Level1", "children": [{"template": "Templates/Prop"}]})");
+    WriteAsset("Templates/Level2.json", R"({"name": "Level2"})");
+    WriteAsset("Templates/Prop.json", R"({"name": "Prop"})");
+    WriteAsset("Templates/Broken.json", R"({"name": "Broken", "active": 1})");
+    WriteAsset("scenes/Map.json", R"({"objects": [{"name": "Loader", "components": [{"type": "LazyHolder",
+        "m_levels": [{"template": "Templates/Level1"}, {"template": "Templates/Level2"},
+                     {"template": "Templates/Broken"}, {"template": "Templates/Missing"}]}]}]})");
+    WriteAsset("scenes/Ingame.json", R"({"objects": [{"name": "Game"}]})");
+    const auto holder = [] { return FindGameObject("Loader")->GetComponent<LazyHolder>(); };
+
+    LoadActive("Map");
+    EXPECT_EQ(World::Get().templateScene()->GetRootGameObjects().size(), 0u) << "nothing read with the scene";
+    ASSERT_EQ(errors.size(), 1u) << "the missing file, named with the scene's file and entry";
+    EXPECT_THAT(errors[0], HasSubstr("scenes/Map.json: object \"Loader\", component LazyHolder, field \"m_levels\"[3]: "
+                                     "template \"Templates/Missing\" not found"));
+    ASSERT_EQ(holder()->m_levels.size(), 4u);
+    EXPECT_TRUE(holder()->m_levels[3].path().empty()) << "left empty for its owner to skip";
+
+    GameObject* level1 = holder()->m_levels[0].Get();
+    ASSERT_NE(level1, nullptr);
+    EXPECT_EQ(level1, LoadedTemplate("Level1"));
+    EXPECT_NE(LoadedTemplate("Prop"), nullptr) << "with what its file names";
+    EXPECT_EQ(LoadedTemplate("Level2"), nullptr) << "the others are not read";
+    EXPECT_EQ(holder()->m_levels[0].Get(), level1) << "read once";
+    EXPECT_EQ(holder()->m_levels[2].Get(), nullptr);
+    EXPECT_EQ(holder()->m_levels[2].Get(), nullptr);
+    ASSERT_EQ(errors.size(), 2u) << "the broken file, once";
+    EXPECT_THAT(errors[1], HasSubstr("Templates/Broken.json: object \"Broken\""));
+
+    // A copy names the same templates and shares what was read.
+    GameObject* copy = Instantiate(*FindGameObject("Loader"));
+    EXPECT_EQ(copy->GetComponent<LazyHolder>()->m_levels[0].loadedObject(), level1);
+    EXPECT_EQ(copy->GetComponent<LazyHolder>()->m_levels[1].path(), "Templates/Level2");
+    DestroyImmediate(copy);
+
+    // Loading the next scene: the holder is still there, so its level stays. Once the
+    // holder's scene has gone, the level goes too; what the level's file names, which
+    // other levels share, stays.
+    GameObject* prop = LoadedTemplate("Prop");
+    LoadActive("Ingame");
+    EXPECT_EQ(LoadedTemplate("Level1"), level1);
+    LoadActive("Ingame");
+    EXPECT_EQ(LoadedTemplate("Level1"), nullptr) << "never kept for the run";
+    EXPECT_EQ(LoadedTemplate("Prop"), prop);
+
+    // The scene again: read again at its use, and nothing reported twice.
+    LoadActive("Map");
+    EXPECT_NE(holder()->m_levels[0].Get(), nullptr);
+    EXPECT_EQ(errors.size(), 2u);
+    Log::SetSink(nullptr);
+}
+
+// A single TemplateRef field naming a missing file fails its file, as a Ref does.
+TEST_F(EngineTest, ASingleTemplateRefToAMissingFileFailsItsFile)
+{
+    LoadResult r = ObjectFile::LoadTreeText(
+        R"({"name": "H", "components": [{"type": "LazyHolder", "m_one": {"template": "Templates/Missing"}}]})",
+        "Templates/H.json", *World::Get().templateScene());
+    EXPECT_FALSE(r.ok());
+    EXPECT_THAT(r.error, HasSubstr("Templates/H.json: object \"H\", component LazyHolder, field \"m_one\": "
+                                   "template \"Templates/Missing\" not found"));
+    WriteAsset("Templates/Plain.json", R"({"name": "Plain"})");
+    r = ObjectFile::LoadTreeText(R"({"name": "H", "components": [{"type": "LazyHolder", "m_one": {"template": "Templates/Plain"}}]})",
+                                 "Templates/H.json", *World::Get().templateScene());
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::vector<std::string> errors;
+    Log::SetSink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    EXPECT_EQ(r.roots.front()->GetComponent<LazyHolder>()->m_one.Get(), nullptr);
+    Log::SetSink(nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("template \"Templates/Plain\" has no Recorder"));
 }
 
 TEST_F(EngineTest, BackgroundLoadHoldsAtPointNineUntilActivationIsAllowed)
@@ -232,3 +334,5 @@ TEST_F(EngineTest, MissingOrBrokenSceneIsLoggedAndTheCurrentSceneStays)
 }
 
 } // namespace
+
+ENG_REGISTER_COMPONENT(LazyHolder)

@@ -65,7 +65,9 @@ TEST_F(AnalyticsTest, AHeadlessRunWithKeysDeliversThePlayedLevelsToTheCollector)
                              " --set net.test_server=" + collector.Origin() + " --set net.test_ca_file=" + collector.CaFile();
     // The secret goes through the environment, where a process list does not show it.
     setenv("VANTREL_SET_ANALYTICS_SECRET_KEY", LoopbackCollector::SANDBOX_SECRET_KEY, 1);
-    const int rc = RunGame(m_dir, "--levels 2 --frames 20000" + sets);
+    // Four levels: long enough for the init and remote-configuration answers to come back
+    // before the run ends, with room to spare (two took 0.12 s once level loads got quick).
+    const int rc = RunGame(m_dir, "--levels 4 --frames 20000" + sets);
     unsetenv("VANTREL_SET_ANALYTICS_SECRET_KEY");
     ASSERT_EQ(rc, 0);
     EXPECT_TRUE(collector.Problems().empty()) << collector.Problems().front();
@@ -78,12 +80,12 @@ TEST_F(AnalyticsTest, AHeadlessRunWithKeysDeliversThePlayedLevelsToTheCollector)
         seen.push_back(e["category"].get<std::string>() + ":" + e.value("event_id", ""));
     const auto queued = QueuedIds(m_dir / "analytics.sqlite3");
     seen.insert(seen.end(), queued.begin(), queued.end());
-    const std::vector<std::string> expected = {"user:",
-                                               "progression:Start:Level-001",
-                                               "progression:Complete:Level-001",
-                                               "progression:Start:Level-002",
-                                               "progression:Complete:Level-002",
-                                               "session_end:"};
+    std::vector<std::string> expected = {"user:"};
+    for (const char* id : {"Level-001", "Level-002", "Level-003", "Level-004"}) {
+        expected.push_back(std::string("progression:Start:") + id);
+        expected.push_back(std::string("progression:Complete:") + id);
+    }
+    expected.push_back("session_end:");
     EXPECT_EQ(seen, expected);
     std::ifstream log(m_dir / "run.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
