@@ -31,6 +31,19 @@ constexpr float SHADOW_LIFT = 0.003f;
 // Meshes of at most this many vertices are merged into one call per program; larger ones
 // (bottles, caps) stay instanced, where a moving one does not rebuild a merged buffer.
 constexpr size_t MERGE_MOST_VERTICES = 512;
+// The sky's screen grid: fine enough that the per-vertex gradient looks smooth.
+constexpr int SKY_COLUMNS = 4, SKY_ROWS = 32;
+static_assert(SKY_COLUMNS * SKY_ROWS <= 128, "the covered cells are two 64-bit masks");
+
+// The pixels of the window whose centres lie strictly inside a rectangle (the ones its
+// quad paints), within x0..x1, y0..y1: x0, y0 (first) and x1, y1 (past the last).
+glm::ivec4 PaintedPixels(const glm::vec4& r, int x0, int y0, int x1, int y1)
+{
+    return {std::max(static_cast<int>(std::floor(r.x - 0.5f)) + 1, x0),
+            std::max(static_cast<int>(std::floor(r.y - 0.5f)) + 1, y0),
+            std::min(static_cast<int>(std::ceil(r.z - 0.5f)), x1), std::min(static_cast<int>(std::ceil(r.w - 0.5f)), y1)};
+}
+
 // A merged vertex: the mesh cache's vertex, then the instance values.
 constexpr size_t MERGED_VERTEX_BYTES = GLMeshCache::VERTEX_BYTES + GLMeshCache::INSTANCE_FLOATS * sizeof(float);
 constexpr size_t MERGE_KEY_HEAD = 4; // mesh id, version, index start and count
@@ -185,24 +198,14 @@ bool GLRenderBackend::Init(std::string& error)
     glGenBuffers(1, &m_particleBuffer);
     glGenBuffers(1, &m_instanceBuffer);
 
-    // The sky's screen grid: fine enough that the per-vertex gradient looks smooth.
-    {
-        constexpr int COLUMNS = 4, ROWS = 32;
+    { // the sky's screen grid
+        constexpr int COLUMNS = SKY_COLUMNS, ROWS = SKY_ROWS;
         std::vector<float> corners;
-        std::vector<uint16_t> indices;
         for (int y = 0; y <= ROWS; ++y)
             for (int x = 0; x <= COLUMNS; ++x) {
                 corners.push_back(-1.0f + 2.0f * static_cast<float>(x) / COLUMNS);
                 corners.push_back(-1.0f + 2.0f * static_cast<float>(y) / ROWS);
             }
-        for (int y = 0; y < ROWS; ++y)
-            for (int x = 0; x < COLUMNS; ++x) {
-                const auto a = static_cast<uint16_t>(y * (COLUMNS + 1) + x);
-                const auto b = static_cast<uint16_t>(a + COLUMNS + 1);
-                indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 1), b, b, static_cast<uint16_t>(a + 1),
-                                               static_cast<uint16_t>(b + 1)});
-            }
-        m_skyIndexCount = static_cast<int>(indices.size());
         glGenVertexArrays(1, &m_skyArray);
         glBindVertexArray(m_skyArray);
         glGenBuffers(1, &m_skyBuffer);
@@ -210,8 +213,7 @@ bool GLRenderBackend::Init(std::string& error)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &m_skyIndexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_skyIndexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        UploadSkyIndices(); // every cell
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Offset(0));
         glBindVertexArray(0);
@@ -345,10 +347,8 @@ void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
     m_occluderData.clear();
     const float sx = 2.0f / static_cast<float>(std::max(m_width, 1)), sy = 2.0f / static_cast<float>(std::max(m_height, 1));
     for (const glm::vec4& r : m_occluders) {
-        const int rx0 = std::max(static_cast<int>(std::floor(r.x - 0.5f)) + 1, x0);
-        const int ry0 = std::max(static_cast<int>(std::floor(r.y - 0.5f)) + 1, y0);
-        const int rx1 = std::min(static_cast<int>(std::ceil(r.z - 0.5f)), x1);
-        const int ry1 = std::min(static_cast<int>(std::ceil(r.w - 0.5f)), y1);
+        const glm::ivec4 painted = PaintedPixels(r, x0, y0, x1, y1);
+        const int rx0 = painted.x, ry0 = painted.y, rx1 = painted.z, ry1 = painted.w;
         if (rx1 <= rx0 || ry1 <= ry0)
             continue;
         const float a = static_cast<float>(rx0) * sx - 1.0f, b = static_cast<float>(ry0) * sy - 1.0f;
@@ -508,12 +508,11 @@ void GLRenderBackend::RenderPass()
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     DrawList(m_opaque, false);
-    if (world && s.ground)
-        DrawGround(s);
+    const bool ground = world && s.ground && DrawGround(s);
 
     DrawShadows(s, fog);
     if (world)
-        DrawSky(s);
+        DrawSky(s, ground, x0, y0, x1, y1);
 
     if (!m_transparent.empty()) {
         m_sorter.Sort(m_transparent, m_pass);
@@ -800,11 +799,11 @@ void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
     m_stats.meshDraws += static_cast<int>(count);
 }
 
-void GLRenderBackend::DrawGround(const RenderSettings& s)
+bool GLRenderBackend::DrawGround(const RenderSettings& s)
 {
     const GLMesh* gpu = m_meshes.Get(*m_groundMesh);
     if (!gpu)
-        return;
+        return false;
     // Flat and facing up, the ground is lit the same everywhere: light it here, as the
     // lit shader would, and leave the pixels only the fog.
     const PassValues& p = m_passValues;
@@ -821,6 +820,7 @@ void GLRenderBackend::DrawGround(const RenderSettings& s)
     BindInstances(instance, 1);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(gpu->indexCount), GL_UNSIGNED_INT, Offset(0), 1);
     CountDraw(2);
+    return true;
 }
 
 void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
@@ -865,8 +865,84 @@ void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
     glDepthMask(GL_TRUE);
 }
 
-void GLRenderBackend::DrawSky(const RenderSettings& s)
+void GLRenderBackend::UploadSkyIndices()
 {
+    // Two triangles a cell, row by row from the bottom; the sky's array is bound.
+    m_skyIndices.clear();
+    for (int cell = 0; cell < SKY_COLUMNS * SKY_ROWS; ++cell) {
+        if ((m_skyCovered[cell / 64] >> (cell % 64)) & 1u)
+            continue;
+        const auto a = static_cast<uint16_t>((cell / SKY_COLUMNS) * (SKY_COLUMNS + 1) + cell % SKY_COLUMNS);
+        const auto b = static_cast<uint16_t>(a + SKY_COLUMNS + 1);
+        m_skyIndices.insert(m_skyIndices.end(),
+                            {a, static_cast<uint16_t>(a + 1), b, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(b + 1)});
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_skyIndices.size() * sizeof(uint16_t)), m_skyIndices.data(),
+                 GL_DYNAMIC_DRAW);
+    m_skyIndexCount = static_cast<int>(m_skyIndices.size());
+}
+
+void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int y0, int x1, int y1)
+{
+    // Cells of the grid whose every pixel is already painted are left out (each of those
+    // pixels would fail the depth test): the ones the interface's opaque rectangles
+    // masked (under a page most of the screen) and the ones the ground covers. The index
+    // buffer is rewritten only when the cells left out change.
+    uint64_t covered[2] = {0, 0};
+    if (ground) {
+        // A grid vertex is on the ground when its ray meets the ground's square well
+        // inside it and well short of the far plane. What the ground covers there is
+        // convex on screen, so a cell with its four corners on the ground lies wholly on it.
+        const glm::mat4 inverse = glm::inverse(m_pass.viewProjection);
+        const float reach = 0.98f * std::max(m_pass.farClip, 1.0f);
+        bool on[(SKY_COLUMNS + 1) * (SKY_ROWS + 1)];
+        for (int y = 0; y <= SKY_ROWS; ++y)
+            for (int x = 0; x <= SKY_COLUMNS; ++x) {
+                const glm::vec2 corner(-1.0f + 2.0f * static_cast<float>(x) / SKY_COLUMNS,
+                                       -1.0f + 2.0f * static_cast<float>(y) / SKY_ROWS);
+                const glm::vec4 n4 = inverse * glm::vec4(corner, -1.0f, 1.0f), f4 = inverse * glm::vec4(corner, 1.0f, 1.0f);
+                const glm::vec3 n = glm::vec3(n4) / n4.w, f = glm::vec3(f4) / f4.w;
+                bool hit = n.y > s.groundHeight && f.y < s.groundHeight;
+                if (hit) {
+                    const glm::vec3 p = n + (f - n) * ((n.y - s.groundHeight) / (n.y - f.y));
+                    const glm::vec4 clip = m_pass.viewProjection * glm::vec4(p, 1.0f);
+                    hit = std::abs(p.x - m_pass.position.x) < reach && std::abs(p.z - m_pass.position.z) < reach &&
+                          clip.w > 0.0f && clip.z / clip.w < 0.999f;
+                }
+                on[y * (SKY_COLUMNS + 1) + x] = hit;
+            }
+        for (int cell = 0; cell < SKY_COLUMNS * SKY_ROWS; ++cell) {
+            const int a = (cell / SKY_COLUMNS) * (SKY_COLUMNS + 1) + cell % SKY_COLUMNS, b = a + SKY_COLUMNS + 1;
+            if (on[a] && on[a + 1] && on[b] && on[b + 1])
+                covered[cell / 64] |= uint64_t{1} << (cell % 64);
+        }
+    }
+    if (!m_occluders.empty()) {
+        const float w = static_cast<float>(x1 - x0) / SKY_COLUMNS, h = static_cast<float>(y1 - y0) / SKY_ROWS;
+        for (int cell = 0; cell < SKY_COLUMNS * SKY_ROWS; ++cell) {
+            const int cx = cell % SKY_COLUMNS, cy = cell / SKY_COLUMNS;
+            // Every pixel whose centre the cell may hold.
+            const int px0 = static_cast<int>(std::floor(static_cast<float>(x0) + w * static_cast<float>(cx)));
+            const int py0 = static_cast<int>(std::floor(static_cast<float>(y0) + h * static_cast<float>(cy)));
+            const int px1 = static_cast<int>(std::ceil(static_cast<float>(x0) + w * static_cast<float>(cx + 1)));
+            const int py1 = static_cast<int>(std::ceil(static_cast<float>(y0) + h * static_cast<float>(cy + 1)));
+            for (size_t k = 0; k < m_occluders.size() && !((covered[cell / 64] >> (cell % 64)) & 1u); ++k) {
+                const glm::ivec4 painted = PaintedPixels(m_occluders[k], x0, y0, x1, y1);
+                if (painted.x <= px0 && painted.y <= py0 && px1 <= painted.z && py1 <= painted.w) {
+                    covered[cell / 64] |= uint64_t{1} << (cell % 64);
+                    break;
+                }
+            }
+        }
+    }
+    if (covered[0] != m_skyCovered[0] || covered[1] != m_skyCovered[1]) {
+        m_skyCovered[0] = covered[0];
+        m_skyCovered[1] = covered[1];
+        glBindVertexArray(m_skyArray);
+        UploadSkyIndices();
+    }
+    if (m_skyIndexCount == 0)
+        return;
     const glm::vec3 background(m_pass.clearColour);
     glUseProgram(m_skyProgram.id());
     m_currentVariant = -1;

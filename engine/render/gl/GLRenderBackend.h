@@ -19,6 +19,7 @@
 #include "engine/render/gl/GLProgram.h"
 #include "engine/render/gl/TransparencySorter.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,9 +116,10 @@ private:
     void DrawBlendedRun();
     int m_blendedRun = -1;    // the gathered calls' program, culling and winding
     int m_blendedGroups = 0;  // calls gathered
-    void DrawGround(const RenderSettings& settings);
+    bool DrawGround(const RenderSettings& settings); // false when its mesh could not be uploaded
     void DrawShadows(const RenderSettings& settings, bool fog);
-    void DrawSky(const RenderSettings& settings);
+    void DrawSky(const RenderSettings& settings, bool ground, int x0, int y0, int x1, int y1);
+    void UploadSkyIndices();
     void DrawParticles();
     void SetCull(bool on, bool clockwise);
     void CountDraw(int triangles = 0);
@@ -158,6 +160,8 @@ private:
     unsigned m_quadBuffer = 0, m_quadArray = 0;
     unsigned m_skyBuffer = 0, m_skyIndexBuffer = 0, m_skyArray = 0;
     int m_skyIndexCount = 0;
+    uint64_t m_skyCovered[2] = {0, 0}; // the grid's cells its index buffer leaves out
+    std::vector<uint16_t> m_skyIndices;
     unsigned m_shadowBuffer = 0, m_shadowArray = 0;
     unsigned m_particleBuffer = 0, m_particleArray = 0;
     unsigned m_occluderBuffer = 0, m_occluderArray = 0;

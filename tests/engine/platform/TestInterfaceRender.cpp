@@ -119,6 +119,14 @@ protected:
     {
         return std::abs(c.r - BACKGROUND.r) <= 2 && std::abs(c.g - BACKGROUND.g) <= 2 && std::abs(c.b - BACKGROUND.b) <= 2;
     }
+    // The whole window, RGBA rows bottom-up.
+    static std::vector<uint8_t> ReadScreen()
+    {
+        std::vector<uint8_t> px(static_cast<size_t>(WIDTH * HEIGHT * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
     // Pixels of a screen rectangle that differ from the background.
     static int Ink(int x0, int y0, int x1, int y1)
     {
@@ -228,16 +236,10 @@ TEST_F(InterfaceRenderTest, TextInksInsideItsLabelOnly)
 // fractional edges), and the panels show their own colour.
 TEST_F(InterfaceRenderTest, APlainQuadCutAroundLaterOpaquePanelsDimsEveryOtherPixelOnce)
 {
-    const auto read = [] {
-        std::vector<uint8_t> px(static_cast<size_t>(WIDTH * HEIGHT * 4));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    };
     Canvas* canvas = MakeCanvas("Canvas");
     Make<Image>("Dim", canvas->transform(), {0, 0}, {WIDTH, HEIGHT})->SetColor({0, 0, 0, 0.5f});
     Frame();
-    const std::vector<uint8_t> dimmed = read(); // the sky's dither differs from pixel to pixel
+    const std::vector<uint8_t> dimmed = ReadScreen(); // the sky's dither differs from pixel to pixel
     const struct {
         glm::vec2 corner, size;
         Rgb colour;
@@ -250,7 +252,7 @@ TEST_F(InterfaceRenderTest, APlainQuadCutAroundLaterOpaquePanelsDimsEveryOtherPi
             ->SetColor({p.colour.r / 255.0f, p.colour.g / 255.0f, p.colour.b / 255.0f, 1.0f});
     Frame();
     EXPECT_GT(m_ui->stats().triangles, 6) << "the dim is drawn in pieces";
-    const std::vector<uint8_t> px = read();
+    const std::vector<uint8_t> px = ReadScreen();
     const auto at = [](const std::vector<uint8_t>& image, int x, int y) {
         const uint8_t* p = &image[static_cast<size_t>((y * WIDTH + x) * 4)];
         return Rgb{p[0], p[1], p[2]};
@@ -269,6 +271,35 @@ TEST_F(InterfaceRenderTest, APlainQuadCutAroundLaterOpaquePanelsDimsEveryOtherPi
                 ADD_FAILURE() << x << "," << y << ": " << c << " instead of " << expected;
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// The sky is drawn only where the interface's opaque rectangles leave pixels: a panel
+// over all but a strip at the top keeps the strip's pixels as they were, and one over
+// the whole screen leaves the sky's call out.
+TEST_F(InterfaceRenderTest, TheSkyLeavesOutWhatOpaquePanelsCover)
+{
+    Canvas* canvas = MakeCanvas("Canvas");
+    Image* panel = Make<Image>("Panel", canvas->transform(), {0, 0}, {WIDTH, HEIGHT - 10.5f});
+    panel->SetColor({1, 0, 0, 0}); // not opaque: the sky everywhere
+    Frame();
+    const std::vector<uint8_t> sky = ReadScreen();
+    panel->SetColor({1, 0, 0, 1});
+    Frame();
+    const int strip = m_gl->frameStats().drawCalls;
+    const std::vector<uint8_t> px = ReadScreen();
+    int wrong = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const size_t i = static_cast<size_t>((y * WIDTH + x) * 4);
+            const bool covered = y + 0.5f < HEIGHT - 10.5f;
+            const Rgb expected = covered ? Rgb{255, 0, 0} : Rgb{sky[i], sky[i + 1], sky[i + 2]};
+            if ((px[i] != expected.r || px[i + 1] != expected.g || px[i + 2] != expected.b) && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << Rgb{px[i], px[i + 1], px[i + 2]} << " instead of " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    panel->rectTransform()->SetSizeDelta({WIDTH, HEIGHT});
+    Frame();
+    EXPECT_EQ(m_gl->frameStats().drawCalls, strip - 1) << "no sky";
 }
 
 TEST_F(InterfaceRenderTest, CanvasGroupAtHalfAlphaBlendsHalfWay)
