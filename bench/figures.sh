@@ -103,7 +103,7 @@ END {
         report(s ": draw calls (most)", d, "", "<= 60", d <= 60)
     }
     la = (55 * v["loading55", "frame_ms_avg"] - 15 * v["loading15", "frame_ms_avg"]) / 40
-    printf "%-34s %10s %-6s (%.2f ms; the frame goal is for play and pages)\n", "loading screen: frame average / floor", ratio(la, fa), "x", la
+    printf "%-34s %10s %-6s (%.2f ms; the frame goal is for play and pages)\n", "loading screen: average / floor", ratio(la, fa), "x", la
     su = v["level2", "startup_ms"]
     report("start-up offscreen / floor", ratio(su, fs), "x", "<= 1.3", su <= 1.3 * fs)
     mem = v["level2", "peak_rss_mb"]
