@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     std::sort(sorted.begin(), sorted.end());
     const size_t p95 = std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.95 * static_cast<double>(sorted.size()))) - 1);
     const double avg = std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
-    std::printf("floor frames %d frame_ms_avg %.2f frame_ms_p95 %.2f startup_ms %.1f peak_rss_mb %.1f\n", frames, avg,
+    std::printf("floor frames %d frame_ms_avg %.3f frame_ms_p95 %.3f startup_ms %.1f peak_rss_mb %.1f\n", frames, avg,
                 static_cast<double>(sorted[p95]), startupMs, processstats::PeakRssMb());
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

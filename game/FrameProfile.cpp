@@ -115,8 +115,8 @@ double FrameProfile::PeakRssMb() { return processstats::PeakRssMb(); }
 
 std::string FrameProfile::Line() const
 {
-    return "profile frames " + std::to_string(frames()) + " frame_ms_avg " + Fixed(AverageMs(), 2) +
-           " frame_ms_p95 " + Fixed(PercentileMs(95.0), 2) + " draw_calls_max " + std::to_string(m_maxDrawCalls) +
+    return "profile frames " + std::to_string(frames()) + " frame_ms_avg " + Fixed(AverageMs(), 3) +
+           " frame_ms_p95 " + Fixed(PercentileMs(95.0), 3) + " draw_calls_max " + std::to_string(m_maxDrawCalls) +
            " startup_ms " + Fixed(std::max(m_startupMs, 0.0), 1) + " peak_rss_mb " + Fixed(PeakRssMb(), 1);
 }
 
