@@ -301,9 +301,7 @@ void GLInterfaceRenderer::Prepare(int width, int height, std::vector<glm::vec4>&
     // What the toolkit's own render phase does, done first: the list must be the one the
     // present phase draws.
     Canvas::ForceUpdateCanvases();
-    const auto start = std::chrono::steady_clock::now();
-    m_list.Build(*m_sources.sprites, m_sources.font, width, height);
-    m_preparedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m_preparedMs = BuildList(width, height);
     m_preparedFrame = Time::frameCount;
     m_preparedWidth = width;
     m_preparedHeight = height;
@@ -324,9 +322,14 @@ void GLInterfaceRenderer::RenderFrame(int width, int height)
 {
     if (!m_sources.sprites)
         return;
+    DrawList(width, height, BuildList(width, height));
+}
+
+double GLInterfaceRenderer::BuildList(int width, int height)
+{
     const auto start = std::chrono::steady_clock::now();
     m_list.Build(*m_sources.sprites, m_sources.font, width, height);
-    DrawList(width, height, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void GLInterfaceRenderer::DrawList(int width, int height, double ms)

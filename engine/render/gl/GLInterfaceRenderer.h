@@ -89,6 +89,7 @@ public:
 private:
     GLInterfaceRenderer() = default;
     bool Init(std::string& error);
+    double BuildList(int width, int height);              // the list from the sources; its time in ms
     void DrawList(int width, int height, double buildMs); // the built list, timed as given
     void UploadSprites(const UITextureImage& image);
     void UploadFont(const FontAtlas* font);

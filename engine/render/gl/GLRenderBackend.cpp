@@ -31,9 +31,6 @@ constexpr float SHADOW_LIFT = 0.003f;
 // Meshes of at most this many vertices are merged into one call per program; larger ones
 // (bottles, caps) stay instanced, where a moving one does not rebuild a merged buffer.
 constexpr size_t MERGE_MOST_VERTICES = 512;
-// The sky's screen grid: fine enough that the per-vertex gradient looks smooth.
-constexpr int SKY_COLUMNS = 4, SKY_ROWS = 32;
-static_assert(SKY_COLUMNS * SKY_ROWS <= 128, "the covered cells are two 64-bit masks");
 
 // The pixels of the window whose centres lie strictly inside a rectangle (the ones its
 // quad paints), within x0..x1, y0..y1: x0, y0 (first) and x1, y1 (past the last).
@@ -870,7 +867,7 @@ void GLRenderBackend::UploadSkyIndices()
     // Two triangles a cell, row by row from the bottom; the sky's array is bound.
     m_skyIndices.clear();
     for (int cell = 0; cell < SKY_COLUMNS * SKY_ROWS; ++cell) {
-        if ((m_skyCovered[cell / 64] >> (cell % 64)) & 1u)
+        if (m_skyCovered[static_cast<size_t>(cell)])
             continue;
         const auto a = static_cast<uint16_t>((cell / SKY_COLUMNS) * (SKY_COLUMNS + 1) + cell % SKY_COLUMNS);
         const auto b = static_cast<uint16_t>(a + SKY_COLUMNS + 1);
@@ -888,7 +885,7 @@ void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int 
     // pixels would fail the depth test): the ones the interface's opaque rectangles
     // masked (under a page most of the screen) and the ones the ground covers. The index
     // buffer is rewritten only when the cells left out change.
-    uint64_t covered[2] = {0, 0};
+    SkyCells covered;
     if (ground) {
         // A grid vertex is on the ground when its ray meets the ground's square well
         // inside it and well short of the far plane. What the ground covers there is
@@ -913,8 +910,7 @@ void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int 
             }
         for (int cell = 0; cell < SKY_COLUMNS * SKY_ROWS; ++cell) {
             const int a = (cell / SKY_COLUMNS) * (SKY_COLUMNS + 1) + cell % SKY_COLUMNS, b = a + SKY_COLUMNS + 1;
-            if (on[a] && on[a + 1] && on[b] && on[b + 1])
-                covered[cell / 64] |= uint64_t{1} << (cell % 64);
+            covered[static_cast<size_t>(cell)] = on[a] && on[a + 1] && on[b] && on[b + 1];
         }
     }
     if (!m_occluders.empty()) {
@@ -926,18 +922,14 @@ void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int 
             const int py0 = static_cast<int>(std::floor(static_cast<float>(y0) + h * static_cast<float>(cy)));
             const int px1 = static_cast<int>(std::ceil(static_cast<float>(x0) + w * static_cast<float>(cx + 1)));
             const int py1 = static_cast<int>(std::ceil(static_cast<float>(y0) + h * static_cast<float>(cy + 1)));
-            for (size_t k = 0; k < m_occluders.size() && !((covered[cell / 64] >> (cell % 64)) & 1u); ++k) {
+            for (size_t k = 0; k < m_occluders.size() && !covered[static_cast<size_t>(cell)]; ++k) {
                 const glm::ivec4 painted = PaintedPixels(m_occluders[k], x0, y0, x1, y1);
-                if (painted.x <= px0 && painted.y <= py0 && px1 <= painted.z && py1 <= painted.w) {
-                    covered[cell / 64] |= uint64_t{1} << (cell % 64);
-                    break;
-                }
+                covered[static_cast<size_t>(cell)] = painted.x <= px0 && painted.y <= py0 && px1 <= painted.z && py1 <= painted.w;
             }
         }
     }
-    if (covered[0] != m_skyCovered[0] || covered[1] != m_skyCovered[1]) {
-        m_skyCovered[0] = covered[0];
-        m_skyCovered[1] = covered[1];
+    if (covered != m_skyCovered) {
+        m_skyCovered = covered;
         glBindVertexArray(m_skyArray);
         UploadSkyIndices();
     }

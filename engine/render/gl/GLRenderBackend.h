@@ -19,6 +19,7 @@
 #include "engine/render/gl/GLProgram.h"
 #include "engine/render/gl/TransparencySorter.h"
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -160,7 +161,10 @@ private:
     unsigned m_quadBuffer = 0, m_quadArray = 0;
     unsigned m_skyBuffer = 0, m_skyIndexBuffer = 0, m_skyArray = 0;
     int m_skyIndexCount = 0;
-    uint64_t m_skyCovered[2] = {0, 0}; // the grid's cells its index buffer leaves out
+    // The sky's screen grid: fine enough that the per-vertex gradient looks smooth.
+    static constexpr int SKY_COLUMNS = 4, SKY_ROWS = 32;
+    using SkyCells = std::bitset<SKY_COLUMNS * SKY_ROWS>; // a bit a cell
+    SkyCells m_skyCovered;                                // the cells its index buffer leaves out
     std::vector<uint16_t> m_skyIndices;
     unsigned m_shadowBuffer = 0, m_shadowArray = 0;
     unsigned m_particleBuffer = 0, m_particleArray = 0;
