@@ -14,7 +14,7 @@ uint8_t Unorm8(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) 
 
 GLMeshCache::~GLMeshCache() { Clear(); }
 
-const GLMesh* GLMeshCache::Get(const Mesh& mesh)
+const GLMesh* GLMeshCache::Get(const Mesh& mesh, bool faceted)
 {
     if (mesh.indices().empty() || mesh.positions().empty())
         return nullptr;
@@ -22,11 +22,21 @@ const GLMesh* GLMeshCache::Get(const Mesh& mesh)
         m_meshes.clear();
         m_generation = GLDevice::generation();
     }
-    GLMesh& gpu = m_meshes[mesh.id()];
+    GLMesh& gpu = m_meshes[Key(mesh.id(), faceted)];
     if (gpu.vertexArray == 0 || gpu.version != mesh.version())
-        Upload(mesh, gpu);
+        Upload(mesh, faceted, gpu);
     return &gpu;
 }
+
+namespace {
+void WriteVertex(const glm::vec3& position, const glm::vec3& normal, const glm::vec4& colour, uint8_t* out)
+{
+    std::memcpy(out, &position, 12);
+    std::memcpy(out + 12, &normal, 12);
+    const uint8_t rgba[4] = {Unorm8(colour.r), Unorm8(colour.g), Unorm8(colour.b), Unorm8(colour.a)};
+    std::memcpy(out + 24, rgba, 4);
+}
+} // namespace
 
 void GLMeshCache::WriteVertices(const Mesh& mesh, uint8_t* out, size_t stride)
 {
@@ -34,20 +44,69 @@ void GLMeshCache::WriteVertices(const Mesh& mesh, uint8_t* out, size_t stride)
     const auto& normals = mesh.normals();
     const auto& colours = mesh.colours();
     const size_t n = positions.size();
-    for (size_t i = 0; i < n; ++i, out += stride) {
-        const glm::vec3 normal = i < normals.size() ? normals[i] : glm::vec3(0.0f, 1.0f, 0.0f);
-        const glm::vec4 colour = i < colours.size() ? colours[i] : glm::vec4(1.0f);
-        std::memcpy(out, &positions[i], 12);
-        std::memcpy(out + 12, &normal, 12);
-        const uint8_t rgba[4] = {Unorm8(colour.r), Unorm8(colour.g), Unorm8(colour.b), Unorm8(colour.a)};
-        std::memcpy(out + 24, rgba, 4);
+    for (size_t i = 0; i < n; ++i, out += stride)
+        WriteVertex(positions[i], i < normals.size() ? normals[i] : glm::vec3(0.0f, 1.0f, 0.0f),
+                    i < colours.size() ? colours[i] : glm::vec4(1.0f), out);
+}
+
+void GLMeshCache::Facet(const Mesh& mesh, Facets& out)
+{
+    // Triangles meeting at a vertex in one plane (a flat mesh's quads, a box's sides)
+    // keep sharing it: a split only where the facing differs by more than rounding.
+    constexpr float SAME = 0.99999f;
+    constexpr uint32_t NONE = ~0u;
+    const auto& positions = mesh.positions();
+    const auto& indices = mesh.indices();
+    out.source.clear();
+    out.normals.clear();
+    out.indices.clear();
+    out.next.clear();
+    out.first.assign(positions.size(), NONE);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const glm::vec3& a = positions[indices[t]];
+        const glm::vec3 face = glm::cross(positions[indices[t + 1]] - a, positions[indices[t + 2]] - a);
+        const float length = glm::length(face);
+        const glm::vec3 normal = length > 0.0f ? face / length : glm::vec3(0.0f, 1.0f, 0.0f);
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t v = indices[t + k];
+            uint32_t copy = out.first[v], last = NONE;
+            while (copy != NONE && glm::dot(out.normals[copy], normal) < SAME) {
+                last = copy;
+                copy = out.next[copy];
+            }
+            if (copy == NONE) {
+                copy = static_cast<uint32_t>(out.source.size());
+                out.source.push_back(v);
+                out.normals.push_back(normal);
+                out.next.push_back(NONE);
+                (last == NONE ? out.first[v] : out.next[last]) = copy;
+            }
+            out.indices.push_back(copy);
+        }
     }
 }
 
-void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
+void GLMeshCache::WriteVertices(const Mesh& mesh, const Facets& facets, uint8_t* out, size_t stride)
 {
-    m_scratch.resize(mesh.positions().size() * VERTEX_BYTES);
-    WriteVertices(mesh, m_scratch.data(), VERTEX_BYTES);
+    const auto& positions = mesh.positions();
+    const auto& colours = mesh.colours();
+    for (size_t i = 0; i < facets.source.size(); ++i, out += stride) {
+        const uint32_t v = facets.source[i];
+        WriteVertex(positions[v], facets.normals[i], v < colours.size() ? colours[v] : glm::vec4(1.0f), out);
+    }
+}
+
+void GLMeshCache::Upload(const Mesh& mesh, bool faceted, GLMesh& gpu)
+{
+    if (faceted) {
+        Facet(mesh, m_facets);
+        m_scratch.resize(m_facets.source.size() * VERTEX_BYTES);
+        WriteVertices(mesh, m_facets, m_scratch.data(), VERTEX_BYTES);
+    } else {
+        m_scratch.resize(mesh.positions().size() * VERTEX_BYTES);
+        WriteVertices(mesh, m_scratch.data(), VERTEX_BYTES);
+    }
+    const std::vector<uint32_t>& indices = faceted ? m_facets.indices : mesh.indices();
     if (gpu.vertexArray == 0) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
@@ -57,8 +116,8 @@ void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_scratch.size()), m_scratch.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
-                 mesh.indices().data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, VERTEX_BYTES, reinterpret_cast<const void*>(0));
     glEnableVertexAttribArray(1);
@@ -73,7 +132,7 @@ void GLMeshCache::Upload(const Mesh& mesh, GLMesh& gpu)
     }
     glBindVertexArray(0);
     gpu.version = mesh.version();
-    gpu.indexCount = static_cast<uint32_t>(mesh.indices().size());
+    gpu.indexCount = static_cast<uint32_t>(indices.size());
     ++m_uploads;
 }
 
@@ -89,11 +148,13 @@ void GLMeshCache::Free(GLMesh& gpu)
 
 void GLMeshCache::Release(uint32_t meshId)
 {
-    auto it = m_meshes.find(meshId);
-    if (it == m_meshes.end())
-        return;
-    Free(it->second);
-    m_meshes.erase(it);
+    for (const bool faceted : {false, true}) {
+        auto it = m_meshes.find(Key(meshId, faceted));
+        if (it == m_meshes.end())
+            continue;
+        Free(it->second);
+        m_meshes.erase(it);
+    }
 }
 
 void GLMeshCache::Clear()

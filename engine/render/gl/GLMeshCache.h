@@ -1,12 +1,15 @@
 #pragma once
 // GLMeshCache: the GPU copies of meshes, keyed by Mesh::id and refreshed when
 // Mesh::version changes. One vertex array per mesh with interleaved position, normal and
-// colour (8-bit) and 32-bit indices. Released when the render system reports the mesh
-// gone. Needs a current context.
+// colour (8-bit) and 32-bit indices; a faceted copy beside it for programs that light
+// each vertex with its triangle's normal. Released when the render system reports the
+// mesh gone. Needs a current context.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 namespace eng {
 
@@ -28,7 +31,8 @@ public:
     GLMeshCache& operator=(const GLMeshCache&) = delete;
 
     // The current GPU copy, uploaded first when missing or stale; nullptr for an empty mesh.
-    const GLMesh* Get(const Mesh& mesh);
+    // Faceted: every vertex carries the normal of the triangles it serves (see Facet).
+    const GLMesh* Get(const Mesh& mesh, bool faceted = false);
     void Release(uint32_t meshId);
     void Clear();
 
@@ -41,6 +45,19 @@ public:
     // Writes the mesh's vertices as the cache stores them (VERTEX_BYTES each) every
     // `stride` bytes from `out`.
     static void WriteVertices(const Mesh& mesh, uint8_t* out, size_t stride);
+    // The mesh with each vertex's normal replaced by the face normal of its triangles
+    // (in the mesh's space): a vertex is split where triangles facing different ways
+    // share it. Index i of the result draws the triangle corner that index i of the mesh
+    // does, so index ranges stay valid. source: the mesh's vertex each new one copies.
+    struct Facets {
+        std::vector<uint32_t> source;
+        std::vector<glm::vec3> normals;
+        std::vector<uint32_t> indices;
+        std::vector<uint32_t> first, next; // scratch: a source vertex's first copy, a copy's next
+    };
+    static void Facet(const Mesh& mesh, Facets& out);
+    // The faceted vertices as WriteVertices writes the mesh's own.
+    static void WriteVertices(const Mesh& mesh, const Facets& facets, uint8_t* out, size_t stride);
     // Locations 3..11: an instance's world matrix (4 columns), normal matrix (3), then
     // its material's colour and its emission with the gloss.
     static constexpr unsigned FIRST_INSTANCE_ATTRIBUTE = 3;
@@ -48,11 +65,13 @@ public:
     static constexpr int INSTANCE_FLOATS = 16 + 9 + 4 + 4;
 
 private:
-    void Upload(const Mesh& mesh, GLMesh& gpu);
+    void Upload(const Mesh& mesh, bool faceted, GLMesh& gpu);
     void Free(GLMesh& gpu);
+    static uint64_t Key(uint32_t meshId, bool faceted) { return (static_cast<uint64_t>(meshId) << 1) | (faceted ? 1 : 0); }
 
-    std::unordered_map<uint32_t, GLMesh> m_meshes;
+    std::unordered_map<uint64_t, GLMesh> m_meshes;
     std::vector<uint8_t> m_scratch;
+    Facets m_facets;
     uint32_t m_generation = 0; // the context the buffers belong to
     int m_uploads = 0;
 };

@@ -149,7 +149,7 @@ bool GLRenderBackend::Init(std::string& error)
     m_version = text(GL_VERSION);
 
     static const char* const VARIANTS[VARIANT_COUNT][2] = {
-        {"mesh flat", "#define SHADING_FLAT\n"},
+        {"mesh flat", "#define SHADING_FLAT\n#define VERTEX_LIT\n"},
         {"mesh flat gloss", "#define SHADING_FLAT\n#define GLOSS\n"},
         {"mesh flat glass", "#define SHADING_FLAT\n#define GLASS\n"},
         {"mesh lit", "#define SHADING_LIT\n"},
@@ -271,8 +271,13 @@ bool GLRenderBackend::Init(std::string& error)
     m_mergeKey.reserve(256 * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS));
     for (MergedDraw& d : m_merged) // a run showing up later (the character back from a fade) grows nothing
         d.key.reserve(64 * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS));
-    m_mergeVertices.reserve(4096 * MERGED_VERTEX_BYTES);
+    m_mergeVertices.reserve(8192 * MERGED_VERTEX_BYTES);
     m_mergeIndices.reserve(16384);
+    // Faceting a merged mesh (at most MERGE_MOST_VERTICES vertices) grows nothing.
+    for (auto* list : {&m_facets.source, &m_facets.indices, &m_facets.next})
+        list->reserve(8192);
+    m_facets.normals.reserve(8192);
+    m_facets.first.reserve(MERGE_MOST_VERTICES);
     m_instanceData.reserve(256 * GLMeshCache::INSTANCE_FLOATS);
     ResetState();
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -689,31 +694,36 @@ void GLRenderBackend::DrawMergedRun(MergedDraw& d, const DrawItem* const* items,
         };
         room(d.key, m_mergeKey.size());
         d.key = m_mergeKey;
-        size_t vertices = 0, indices = 0;
-        for (size_t i = 0; i < count; ++i) {
-            vertices += items[i]->mesh->positions().size();
+        const bool faceted = Faceted(VariantOf(*items[0]->material));
+        size_t indices = 0;
+        for (size_t i = 0; i < count; ++i)
             indices += items[i]->indexCount;
-        }
-        room(m_mergeVertices, vertices * MERGED_VERTEX_BYTES);
-        m_mergeVertices.resize(vertices * MERGED_VERTEX_BYTES);
+        m_mergeVertices.clear();
         m_mergeIndices.clear();
         room(m_mergeIndices, indices);
-        uint8_t* out = m_mergeVertices.data();
         uint32_t base = 0;
         for (size_t i = 0; i < count; ++i) {
             const Mesh& mesh = *items[i]->mesh;
-            const size_t n = mesh.positions().size();
-            const std::vector<uint32_t>& source = mesh.indices();
+            if (faceted)
+                GLMeshCache::Facet(mesh, m_facets);
+            const size_t n = faceted ? m_facets.source.size() : mesh.positions().size();
+            const std::vector<uint32_t>& source = faceted ? m_facets.indices : mesh.indices();
             const size_t start = std::min<size_t>(items[i]->indexStart, source.size());
             const size_t end = std::min<size_t>(start + items[i]->indexCount, source.size());
             if (n == 0)
                 continue;
-            GLMeshCache::WriteVertices(mesh, out, MERGED_VERTEX_BYTES);
+            const size_t at = m_mergeVertices.size();
+            room(m_mergeVertices, at + n * MERGED_VERTEX_BYTES);
+            m_mergeVertices.resize(at + n * MERGED_VERTEX_BYTES);
+            uint8_t* out = m_mergeVertices.data() + at;
+            if (faceted)
+                GLMeshCache::WriteVertices(mesh, m_facets, out, MERGED_VERTEX_BYTES);
+            else
+                GLMeshCache::WriteVertices(mesh, out, MERGED_VERTEX_BYTES);
             const float* instance = m_mergeKey.data() + i * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS) + MERGE_KEY_HEAD;
             for (size_t v = 0; v < n; ++v)
                 std::memcpy(out + v * MERGED_VERTEX_BYTES + GLMeshCache::VERTEX_BYTES, instance,
                             GLMeshCache::INSTANCE_FLOATS * sizeof(float));
-            out += n * MERGED_VERTEX_BYTES;
             for (size_t k = start; k < end; ++k)
                 m_mergeIndices.push_back(source[k] + base);
             base += static_cast<uint32_t>(n);
@@ -777,14 +787,15 @@ void GLRenderBackend::BindInstances(const float* data, size_t instances)
 void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
 {
     const DrawItem& first = *items[0];
-    const GLMesh* gpu = m_meshes.Get(*first.mesh);
+    const int variant = VariantOf(*first.material);
+    const GLMesh* gpu = m_meshes.Get(*first.mesh, Faceted(variant));
     if (!gpu || first.indexStart >= gpu->indexCount)
         return;
     const uint32_t indices = std::min(first.indexCount, gpu->indexCount - first.indexStart);
     const Material& m = *first.material;
     // A mirroring transform turns the winding over.
     SetCull(!m.doubleSided(), glm::determinant(glm::mat3(first.world)) >= 0.0f);
-    UseVariant(VariantOf(m));
+    UseVariant(variant);
     m_instanceData.resize(count * GLMeshCache::INSTANCE_FLOATS);
     for (size_t i = 0; i < count; ++i)
         WriteInstance(items[i]->world, *items[i]->material, m_instanceData.data() + i * GLMeshCache::INSTANCE_FLOATS);

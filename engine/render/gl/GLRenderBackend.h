@@ -126,6 +126,7 @@ private:
     void CountDraw(int triangles = 0);
 
     // Mesh programs by shading (flat, lit: plain, gloss, glass; unlit; unlit with fog).
+    // Plain flat is lit per vertex (see VERTEX_LIT in the shader sources).
     enum MeshVariantIndex { FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, VARIANT_COUNT };
     struct MeshVariant {
         GLProgram program;
@@ -135,6 +136,8 @@ private:
         int passSerial = -1; // the pass its per-pass uniforms were set for
     };
     static int VariantOf(const Material& material);
+    // Whether the variant lights vertices and so draws the mesh's faceted copy.
+    static bool Faceted(int variant) { return variant == FLAT; }
     MeshVariant& UseVariant(int index);
 
     MeshVariant m_variants[VARIANT_COUNT];
@@ -199,6 +202,7 @@ private:
     std::vector<float> m_mergeKey;
     std::vector<uint8_t> m_mergeVertices;
     std::vector<uint32_t> m_mergeIndices;
+    GLMeshCache::Facets m_facets;
     std::vector<float> m_shadowData;
     std::vector<uint8_t> m_particleData;
     std::vector<ParticleBatch> m_batches;

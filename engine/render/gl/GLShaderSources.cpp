@@ -19,28 +19,69 @@ layout(location = 9) in vec3 a_normalMatrix2;
 layout(location = 10) in vec4 a_materialColour;
 layout(location = 11) in vec4 a_emissionGloss;
 uniform mat4 u_viewProjection;
+#ifdef VERTEX_LIT
+// Flat facets without a highlight, lit here: the mesh is faceted (each vertex carries its
+// triangle's normal) and the light is directional, so the light is the same over the
+// whole triangle and the pixels only interpolate the lit colour.
+uniform vec3 u_cameraPos;
+uniform vec3 u_toLight;
+uniform vec3 u_lightColour;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+out vec4 v_colour;
+out vec3 v_toEye; // linear over the triangle: its length per pixel is the exact distance
+#else
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_colour;
 flat out vec4 v_materialColour; // flat: the exact value on every pixel
 flat out vec4 v_emissionGloss;
+#endif
 void main()
 {
     vec4 world = mat4(a_world0, a_world1, a_world2, a_world3) * vec4(a_position, 1.0);
+    vec3 normal = mat3(a_normalMatrix0, a_normalMatrix1, a_normalMatrix2) * a_normal;
+#ifdef VERTEX_LIT
+    vec3 toEye = u_cameraPos - world.xyz;
+    // The camera is on one side of the triangle's plane: the same side at every corner.
+    vec3 N = normalize(normal);
+    N = dot(N, toEye) < 0.0 ? -N : N;
+    float ndl = dot(N, u_toLight);
+    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0); // as in the fragment shader
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, N.y * 0.5 + 0.5);
+    vec4 albedo = a_materialColour * a_colour;
+    v_colour = vec4(albedo.rgb * (ambient + u_lightColour * (diffuse * diffuse * 0.85 + diffuse * 0.15)) + a_emissionGloss.rgb,
+                    albedo.a);
+    v_toEye = toEye;
+#else
     v_worldPos = world.xyz;
-    v_normal = mat3(a_normalMatrix0, a_normalMatrix1, a_normalMatrix2) * a_normal;
+    v_normal = normal;
     v_colour = a_colour;
     v_materialColour = a_materialColour;
     v_emissionGloss = a_emissionGloss;
+#endif
     gl_Position = u_viewProjection * world;
 }
 )";
 
 // Variants by definitions in front: SHADING_FLAT, SHADING_LIT or SHADING_UNLIT; GLOSS
 // (a highlight); GLASS (lit blending: fresnel rim and a streak, implies GLOSS); FOGGED
-// (unlit with fog: surfaces lit once on the CPU, such as the flat ground). Separate
+// (unlit with fog: surfaces lit once on the CPU, such as the flat ground); VERTEX_LIT
+// (flat without a highlight, lit per vertex of a faceted mesh: the pixels add the fog). Separate
 // programs instead of branches: a software rasteriser pays for every branch it skips.
 const char* const MESH_FRAGMENT = R"(
+#ifdef VERTEX_LIT
+in vec4 v_colour;
+in vec3 v_toEye;
+uniform vec3 u_fogColour;
+uniform vec3 u_fog;
+layout(location = 0) out vec4 o_colour;
+void main()
+{
+    float fog = clamp((length(v_toEye) - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
+    o_colour = vec4(mix(v_colour.rgb, u_fogColour, fog), v_colour.a);
+}
+#else
 in vec3 v_worldPos;
 in vec3 v_normal;
 in vec4 v_colour;
@@ -108,6 +149,7 @@ void main()
 #endif
     o_colour = vec4(colour, alpha);
 }
+#endif
 )";
 
 const char* const SKY_VERTEX = R"(

@@ -365,4 +365,30 @@ TEST_F(GLRenderTest, ItemsOfOneMeshAndProgramShareACallWhateverTheirColourAndBle
     EXPECT_LT(aside.g, 100) << aside;
 }
 
+// Flat programs without a highlight light each vertex: the faceted copy gives every
+// corner its triangle's normal, shares a vertex only between triangles facing the same
+// way, and keeps each index on the corner it drew.
+TEST(GLMeshCacheTest, FacetingSplitsVerticesOnlyWhereTrianglesFaceApart)
+{
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth sphere" : "box");
+        const MeshPtr mesh = smooth ? BuildSphere(1.0f, 1) : BuildBox({1, 2, 3});
+        GLMeshCache::Facets f;
+        GLMeshCache::Facet(*mesh, f);
+        ASSERT_EQ(f.indices.size(), mesh->indices().size());
+        // A box's sides are quads of two coplanar triangles: its 24 corners stay shared;
+        // every triangle of a smooth sphere faces its own way.
+        EXPECT_EQ(f.source.size(), smooth ? mesh->indices().size() : 24u);
+        for (size_t t = 0; t < f.indices.size(); t += 3) {
+            const auto& p = mesh->positions();
+            const auto& i = mesh->indices();
+            const glm::vec3 face = glm::normalize(glm::cross(p[i[t + 1]] - p[i[t]], p[i[t + 2]] - p[i[t]]));
+            for (size_t k = t; k < t + 3; ++k) {
+                EXPECT_EQ(p[f.source[f.indices[k]]], p[i[k]]);
+                EXPECT_GT(glm::dot(f.normals[f.indices[k]], face), 0.9999f);
+            }
+        }
+    }
+}
+
 } // namespace
