@@ -157,6 +157,7 @@ bool GLRenderBackend::Init(std::string& error)
         {"mesh lit glass", "#define SHADING_LIT\n#define GLASS\n"},
         {"mesh unlit", "#define SHADING_UNLIT\n"},
         {"mesh unlit fogged", "#define SHADING_UNLIT\n#define FOGGED\n"},
+        {"mesh flat matte glass", "#define SHADING_FLAT\n#define VERTEX_LIT\n#define GLASS\n"},
     };
     for (int i = 0; i < VARIANT_COUNT; ++i) {
         MeshVariant& v = m_variants[i];
@@ -443,7 +444,7 @@ int GLRenderBackend::VariantOf(const Material& m)
         return UNLIT;
     const int base = m.shading() == Shading::Flat ? FLAT : LIT;
     if (m.isTransparent())
-        return base + 2;
+        return base == FLAT && m.gloss() <= 0.0f ? FLAT_MATTE_GLASS : base + 2;
     return base + (m.gloss() > 0.0f ? 1 : 0);
 }
 

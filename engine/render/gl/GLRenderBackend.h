@@ -126,8 +126,11 @@ private:
     void CountDraw(int triangles = 0);
 
     // Mesh programs by shading (flat, lit: plain, gloss, glass; unlit; unlit with fog).
-    // Plain flat is lit per vertex (see VERTEX_LIT in the shader sources).
-    enum MeshVariantIndex { FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, VARIANT_COUNT };
+    // Plain flat and flat glass without gloss (a faded character) are lit per vertex
+    // (see VERTEX_LIT in the shader sources).
+    enum MeshVariantIndex {
+        FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, FLAT_MATTE_GLASS, VARIANT_COUNT
+    };
     struct MeshVariant {
         GLProgram program;
         int world = -1, normalMatrix = -1, viewProjection = -1;
@@ -137,7 +140,7 @@ private:
     };
     static int VariantOf(const Material& material);
     // Whether the variant lights vertices and so draws the mesh's faceted copy.
-    static bool Faceted(int variant) { return variant == FLAT; }
+    static bool Faceted(int variant) { return variant == FLAT || variant == FLAT_MATTE_GLASS; }
     MeshVariant& UseVariant(int index);
 
     MeshVariant m_variants[VARIANT_COUNT];

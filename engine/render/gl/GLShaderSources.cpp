@@ -30,6 +30,10 @@ uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 out vec4 v_colour;
 out vec3 v_toEye; // linear over the triangle: its length per pixel is the exact distance
+#ifdef GLASS
+out vec3 v_normal;
+flat out vec3 v_emission; // added after the rim
+#endif
 #else
 out vec3 v_worldPos;
 out vec3 v_normal;
@@ -50,9 +54,15 @@ void main()
     float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0); // as in the fragment shader
     vec3 ambient = mix(u_ambientGround, u_ambientSky, N.y * 0.5 + 0.5);
     vec4 albedo = a_materialColour * a_colour;
-    v_colour = vec4(albedo.rgb * (ambient + u_lightColour * (diffuse * diffuse * 0.85 + diffuse * 0.15)) + a_emissionGloss.rgb,
-                    albedo.a);
+    vec3 lit = albedo.rgb * (ambient + u_lightColour * (diffuse * diffuse * 0.85 + diffuse * 0.15));
     v_toEye = toEye;
+#ifdef GLASS
+    v_colour = vec4(lit, albedo.a);
+    v_normal = N;
+    v_emission = a_emissionGloss.rgb;
+#else
+    v_colour = vec4(lit + a_emissionGloss.rgb, albedo.a);
+#endif
 #else
     v_worldPos = world.xyz;
     v_normal = normal;
@@ -67,19 +77,35 @@ void main()
 // Variants by definitions in front: SHADING_FLAT, SHADING_LIT or SHADING_UNLIT; GLOSS
 // (a highlight); GLASS (lit blending: fresnel rim and a streak, implies GLOSS); FOGGED
 // (unlit with fog: surfaces lit once on the CPU, such as the flat ground); VERTEX_LIT
-// (flat without a highlight, lit per vertex of a faceted mesh: the pixels add the fog). Separate
+// (flat without a highlight, lit per vertex of a faceted mesh: the pixels add the fog,
+// and with GLASS the rim). Separate
 // programs instead of branches: a software rasteriser pays for every branch it skips.
 const char* const MESH_FRAGMENT = R"(
 #ifdef VERTEX_LIT
 in vec4 v_colour;
 in vec3 v_toEye;
+#ifdef GLASS
+in vec3 v_normal;
+flat in vec3 v_emission;
+uniform vec3 u_ambientSky;
+#endif
 uniform vec3 u_fogColour;
 uniform vec3 u_fog;
 layout(location = 0) out vec4 o_colour;
 void main()
 {
-    float fog = clamp((length(v_toEye) - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
-    o_colour = vec4(mix(v_colour.rgb, u_fogColour, fog), v_colour.a);
+    float dist = length(v_toEye);
+    vec3 colour = v_colour.rgb;
+    float alpha = v_colour.a;
+#ifdef GLASS
+    // The rim of the glass program below; without gloss it has no highlight or streak.
+    float f = 1.0 - clamp(abs(dot(v_normal, v_toEye / max(dist, 1e-5))), 0.0, 1.0);
+    f = f * f * f;
+    colour = mix(colour, u_ambientSky * 1.25 + 0.15, f * 0.5) + v_emission;
+    alpha = mix(alpha, 1.0, f * 0.7);
+#endif
+    float fog = clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
+    o_colour = vec4(mix(colour, u_fogColour, fog), alpha);
 }
 #else
 in vec3 v_worldPos;
