@@ -14,7 +14,7 @@ uint8_t Unorm8(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) 
 
 GLMeshCache::~GLMeshCache() { Clear(); }
 
-const GLMesh* GLMeshCache::Get(const Mesh& mesh, bool faceted)
+const GLMesh* GLMeshCache::Get(const Mesh& mesh, Form form)
 {
     if (mesh.indices().empty() || mesh.positions().empty())
         return nullptr;
@@ -22,9 +22,9 @@ const GLMesh* GLMeshCache::Get(const Mesh& mesh, bool faceted)
         m_meshes.clear();
         m_generation = GLDevice::generation();
     }
-    GLMesh& gpu = m_meshes[Key(mesh.id(), faceted)];
+    GLMesh& gpu = m_meshes[Key(mesh.id(), form)];
     if (gpu.vertexArray == 0 || gpu.version != mesh.version())
-        Upload(mesh, faceted, gpu);
+        Upload(mesh, form, gpu);
     return &gpu;
 }
 
@@ -86,6 +86,47 @@ void GLMeshCache::Facet(const Mesh& mesh, Facets& out)
     }
 }
 
+void GLMeshCache::Weld(const Mesh& mesh, Facets& out)
+{
+    // At upload only: a map by the vertex's bits is quick enough.
+    struct Spot {
+        glm::vec3 position;
+        glm::vec4 colour;
+        bool operator==(const Spot& o) const { return std::memcmp(this, &o, sizeof(Spot)) == 0; }
+    };
+    struct SpotHash {
+        size_t operator()(const Spot& s) const
+        {
+            uint32_t w[7];
+            std::memcpy(w, &s, sizeof(w));
+            size_t h = 0;
+            for (uint32_t x : w)
+                h = h * 1000003u ^ x;
+            return h;
+        }
+    };
+    static_assert(sizeof(Spot) == 7 * sizeof(float), "a spot is its floats");
+    const auto& positions = mesh.positions();
+    const auto& normals = mesh.normals();
+    const auto& colours = mesh.colours();
+    out.source.clear();
+    out.normals.clear();
+    out.indices.clear();
+    std::unordered_map<Spot, uint32_t, SpotHash> shared;
+    out.first.assign(positions.size(), ~0u);
+    for (uint32_t v = 0; v < positions.size(); ++v) {
+        const Spot spot{positions[v] + glm::vec3(0.0f), v < colours.size() ? colours[v] : glm::vec4(1.0f)}; // + 0: -0 as 0
+        const auto [it, added] = shared.emplace(spot, static_cast<uint32_t>(out.source.size()));
+        if (added) {
+            out.source.push_back(v);
+            out.normals.push_back(v < normals.size() ? normals[v] : glm::vec3(0.0f, 1.0f, 0.0f));
+        }
+        out.first[v] = it->second;
+    }
+    for (const uint32_t i : mesh.indices())
+        out.indices.push_back(out.first[i]);
+}
+
 void GLMeshCache::WriteVertices(const Mesh& mesh, const Facets& facets, uint8_t* out, size_t stride)
 {
     const auto& positions = mesh.positions();
@@ -96,17 +137,18 @@ void GLMeshCache::WriteVertices(const Mesh& mesh, const Facets& facets, uint8_t*
     }
 }
 
-void GLMeshCache::Upload(const Mesh& mesh, bool faceted, GLMesh& gpu)
+void GLMeshCache::Upload(const Mesh& mesh, Form form, GLMesh& gpu)
 {
-    if (faceted) {
-        Facet(mesh, m_facets);
+    const bool remade = form != Form::AS_MADE;
+    if (remade) {
+        (form == Form::FACETED ? Facet : Weld)(mesh, m_facets);
         m_scratch.resize(m_facets.source.size() * VERTEX_BYTES);
         WriteVertices(mesh, m_facets, m_scratch.data(), VERTEX_BYTES);
     } else {
         m_scratch.resize(mesh.positions().size() * VERTEX_BYTES);
         WriteVertices(mesh, m_scratch.data(), VERTEX_BYTES);
     }
-    const std::vector<uint32_t>& indices = faceted ? m_facets.indices : mesh.indices();
+    const std::vector<uint32_t>& indices = remade ? m_facets.indices : mesh.indices();
     if (gpu.vertexArray == 0) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
@@ -148,8 +190,8 @@ void GLMeshCache::Free(GLMesh& gpu)
 
 void GLMeshCache::Release(uint32_t meshId)
 {
-    for (const bool faceted : {false, true}) {
-        auto it = m_meshes.find(Key(meshId, faceted));
+    for (const Form form : {Form::AS_MADE, Form::FACETED, Form::WELDED}) {
+        auto it = m_meshes.find(Key(meshId, form));
         if (it == m_meshes.end())
             continue;
         Free(it->second);

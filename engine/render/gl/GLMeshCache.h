@@ -1,8 +1,9 @@
 #pragma once
 // GLMeshCache: the GPU copies of meshes, keyed by Mesh::id and refreshed when
 // Mesh::version changes. One vertex array per mesh with interleaved position, normal and
-// colour (8-bit) and 32-bit indices; a faceted copy beside it for programs that light
-// each vertex with its triangle's normal. Released when the render system reports the
+// colour (8-bit) and 32-bit indices; beside it, for the programs that need no mesh
+// normals, a faceted copy (lit per vertex with each triangle's normal) or a welded one
+// (normals from screen derivatives: vertices at one spot shared, fewer to shade). Released when the render system reports the
 // mesh gone. Needs a current context.
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,8 @@ public:
     GLMeshCache& operator=(const GLMeshCache&) = delete;
 
     // The current GPU copy, uploaded first when missing or stale; nullptr for an empty mesh.
-    // Faceted: every vertex carries the normal of the triangles it serves (see Facet).
-    const GLMesh* Get(const Mesh& mesh, bool faceted = false);
+    enum class Form { AS_MADE, FACETED, WELDED }; // see Facet and Weld
+    const GLMesh* Get(const Mesh& mesh, Form form = Form::AS_MADE);
     void Release(uint32_t meshId);
     void Clear();
 
@@ -56,7 +57,11 @@ public:
         std::vector<uint32_t> first, next; // scratch: a source vertex's first copy, a copy's next
     };
     static void Facet(const Mesh& mesh, Facets& out);
-    // The faceted vertices as WriteVertices writes the mesh's own.
+    // The mesh with the vertices of equal position and colour shared (their normals and
+    // texture coordinates are dropped): the same triangles for programs that take the
+    // facing from screen derivatives, in fewer vertices.
+    static void Weld(const Mesh& mesh, Facets& out);
+    // The faceted or welded vertices as WriteVertices writes the mesh's own.
     static void WriteVertices(const Mesh& mesh, const Facets& facets, uint8_t* out, size_t stride);
     // Locations 3..11: an instance's world matrix (4 columns), normal matrix (3), then
     // its material's colour and its emission with the gloss.
@@ -65,9 +70,9 @@ public:
     static constexpr int INSTANCE_FLOATS = 16 + 9 + 4 + 4;
 
 private:
-    void Upload(const Mesh& mesh, bool faceted, GLMesh& gpu);
+    void Upload(const Mesh& mesh, Form form, GLMesh& gpu);
     void Free(GLMesh& gpu);
-    static uint64_t Key(uint32_t meshId, bool faceted) { return (static_cast<uint64_t>(meshId) << 1) | (faceted ? 1 : 0); }
+    static uint64_t Key(uint32_t meshId, Form form) { return (static_cast<uint64_t>(meshId) << 2) | static_cast<uint64_t>(form); }
 
     std::unordered_map<uint64_t, GLMesh> m_meshes;
     std::vector<uint8_t> m_scratch;

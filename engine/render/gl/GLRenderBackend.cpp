@@ -695,7 +695,9 @@ void GLRenderBackend::DrawMergedRun(MergedDraw& d, const DrawItem* const* items,
         };
         room(d.key, m_mergeKey.size());
         d.key = m_mergeKey;
-        const bool faceted = Faceted(VariantOf(*items[0]->material));
+        // Merged runs copy meshes as made or faceted (welding at every rebuild would cost
+        // more than it saves on these small meshes).
+        const bool faceted = FormFor(VariantOf(*items[0]->material)) == GLMeshCache::Form::FACETED;
         size_t indices = 0;
         for (size_t i = 0; i < count; ++i)
             indices += items[i]->indexCount;
@@ -789,7 +791,7 @@ void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
 {
     const DrawItem& first = *items[0];
     const int variant = VariantOf(*first.material);
-    const GLMesh* gpu = m_meshes.Get(*first.mesh, Faceted(variant));
+    const GLMesh* gpu = m_meshes.Get(*first.mesh, FormFor(variant));
     if (!gpu || first.indexStart >= gpu->indexCount)
         return;
     const uint32_t indices = std::min(first.indexCount, gpu->indexCount - first.indexStart);

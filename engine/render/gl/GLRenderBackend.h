@@ -139,8 +139,14 @@ private:
         int passSerial = -1; // the pass its per-pass uniforms were set for
     };
     static int VariantOf(const Material& material);
-    // Whether the variant lights vertices and so draws the mesh's faceted copy.
-    static bool Faceted(int variant) { return variant == FLAT || variant == FLAT_MATTE_GLASS; }
+    // The copy of a mesh the variant draws: faceted where it lights vertices, welded where
+    // it takes the facing from screen derivatives.
+    static GLMeshCache::Form FormFor(int variant)
+    {
+        return variant == FLAT || variant == FLAT_MATTE_GLASS ? GLMeshCache::Form::FACETED
+               : variant == FLAT_GLOSS || variant == FLAT_GLASS ? GLMeshCache::Form::WELDED
+                                                                : GLMeshCache::Form::AS_MADE;
+    }
     MeshVariant& UseVariant(int index);
 
     MeshVariant m_variants[VARIANT_COUNT];

@@ -391,4 +391,18 @@ TEST(GLMeshCacheTest, FacetingSplitsVerticesOnlyWhereTrianglesFaceApart)
     }
 }
 
+// Programs that take the facing from screen derivatives draw a welded copy: the same
+// triangles over the same spots, with each spot shaded once.
+TEST(GLMeshCacheTest, WeldingSharesTheSpotsOfAFacetedMesh)
+{
+    const MeshPtr cap = BuildCrownCap(); // faceted: three vertices a triangle
+    ASSERT_EQ(cap->vertexCount(), cap->indices().size());
+    GLMeshCache::Facets w;
+    GLMeshCache::Weld(*cap, w);
+    ASSERT_EQ(w.indices.size(), cap->indices().size());
+    EXPECT_LT(w.source.size() * 4, cap->vertexCount()) << "every spot of a crown cap is a corner of several triangles";
+    for (size_t k = 0; k < w.indices.size(); ++k)
+        EXPECT_EQ(cap->positions()[w.source[w.indices[k]]], cap->positions()[cap->indices()[k]]);
+}
+
 } // namespace
