@@ -137,18 +137,34 @@ void GLMeshCache::WriteVertices(const Mesh& mesh, const Facets& facets, uint8_t*
     }
 }
 
+void GLMeshCache::Build(const Mesh& mesh, Form form, Arrays& out)
+{
+    if (form == Form::AS_MADE) {
+        out.vertices.resize(mesh.positions().size() * VERTEX_BYTES);
+        WriteVertices(mesh, out.vertices.data(), VERTEX_BYTES);
+        out.indices = mesh.indices();
+    } else {
+        (form == Form::FACETED ? Facet : Weld)(mesh, m_facets);
+        out.vertices.resize(m_facets.source.size() * VERTEX_BYTES);
+        WriteVertices(mesh, m_facets, out.vertices.data(), VERTEX_BYTES);
+        out.indices = m_facets.indices;
+    }
+    out.version = mesh.version();
+    out.built = true;
+}
+
+const GLMeshCache::Arrays& GLMeshCache::ArraysOf(const Mesh& mesh, Form form)
+{
+    Arrays& a = m_arrays[Key(mesh.id(), form)];
+    if (!a.built || a.version != mesh.version())
+        Build(mesh, form, a);
+    return a;
+}
+
 void GLMeshCache::Upload(const Mesh& mesh, Form form, GLMesh& gpu)
 {
-    const bool remade = form != Form::AS_MADE;
-    if (remade) {
-        (form == Form::FACETED ? Facet : Weld)(mesh, m_facets);
-        m_scratch.resize(m_facets.source.size() * VERTEX_BYTES);
-        WriteVertices(mesh, m_facets, m_scratch.data(), VERTEX_BYTES);
-    } else {
-        m_scratch.resize(mesh.positions().size() * VERTEX_BYTES);
-        WriteVertices(mesh, m_scratch.data(), VERTEX_BYTES);
-    }
-    const std::vector<uint32_t>& indices = remade ? m_facets.indices : mesh.indices();
+    Build(mesh, form, m_scratch);
+    const std::vector<uint32_t>& indices = m_scratch.indices;
     if (gpu.vertexArray == 0) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
@@ -156,7 +172,7 @@ void GLMeshCache::Upload(const Mesh& mesh, Form form, GLMesh& gpu)
     }
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_scratch.size()), m_scratch.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_scratch.vertices.size()), m_scratch.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
@@ -191,6 +207,7 @@ void GLMeshCache::Free(GLMesh& gpu)
 void GLMeshCache::Release(uint32_t meshId)
 {
     for (const Form form : {Form::AS_MADE, Form::FACETED, Form::WELDED}) {
+        m_arrays.erase(Key(meshId, form));
         auto it = m_meshes.find(Key(meshId, form));
         if (it == m_meshes.end())
             continue;
@@ -204,6 +221,7 @@ void GLMeshCache::Clear()
     for (auto& [id, gpu] : m_meshes)
         Free(gpu);
     m_meshes.clear();
+    m_arrays.clear();
 }
 
 } // namespace eng

@@ -63,6 +63,16 @@ public:
     static void Weld(const Mesh& mesh, Facets& out);
     // The faceted or welded vertices as WriteVertices writes the mesh's own.
     static void WriteVertices(const Mesh& mesh, const Facets& facets, uint8_t* out, size_t stride);
+    // A copy's vertices (VERTEX_BYTES each) and indices as uploaded, kept on the CPU for
+    // the merged buffers built from them (a moving item rebuilds its run every frame).
+    struct Arrays {
+        uint32_t version = 0;
+        bool built = false;
+        std::vector<uint8_t> vertices;
+        std::vector<uint32_t> indices;
+        size_t vertexCount() const { return vertices.size() / VERTEX_BYTES; }
+    };
+    const Arrays& ArraysOf(const Mesh& mesh, Form form);
     // Locations 3..11: an instance's world matrix (4 columns), normal matrix (3), then
     // its material's colour and its emission with the gloss.
     static constexpr unsigned FIRST_INSTANCE_ATTRIBUTE = 3;
@@ -70,12 +80,14 @@ public:
     static constexpr int INSTANCE_FLOATS = 16 + 9 + 4 + 4;
 
 private:
+    void Build(const Mesh& mesh, Form form, Arrays& out);
     void Upload(const Mesh& mesh, Form form, GLMesh& gpu);
     void Free(GLMesh& gpu);
     static uint64_t Key(uint32_t meshId, Form form) { return (static_cast<uint64_t>(meshId) << 2) | static_cast<uint64_t>(form); }
 
     std::unordered_map<uint64_t, GLMesh> m_meshes;
-    std::vector<uint8_t> m_scratch;
+    std::unordered_map<uint64_t, Arrays> m_arrays;
+    Arrays m_scratch;
     Facets m_facets;
     uint32_t m_generation = 0; // the context the buffers belong to
     int m_uploads = 0;

@@ -274,11 +274,6 @@ bool GLRenderBackend::Init(std::string& error)
         d.key.reserve(64 * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS));
     m_mergeVertices.reserve(8192 * MERGED_VERTEX_BYTES);
     m_mergeIndices.reserve(16384);
-    // Faceting a merged mesh (at most MERGE_MOST_VERTICES vertices) grows nothing.
-    for (auto* list : {&m_facets.source, &m_facets.indices, &m_facets.next})
-        list->reserve(8192);
-    m_facets.normals.reserve(8192);
-    m_facets.first.reserve(MERGE_MOST_VERTICES);
     m_instanceData.reserve(256 * GLMeshCache::INSTANCE_FLOATS);
     ResetState();
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -695,9 +690,11 @@ void GLRenderBackend::DrawMergedRun(MergedDraw& d, const DrawItem* const* items,
         };
         room(d.key, m_mergeKey.size());
         d.key = m_mergeKey;
-        // Merged runs copy meshes as made or faceted (welding at every rebuild would cost
-        // more than it saves on these small meshes).
-        const bool faceted = FormFor(VariantOf(*items[0]->material)) == GLMeshCache::Form::FACETED;
+        // Merged runs copy meshes as made or faceted (welded, these small meshes would
+        // save less than they cost in a rebuilt buffer).
+        const GLMeshCache::Form form = FormFor(VariantOf(*items[0]->material)) == GLMeshCache::Form::FACETED
+                                           ? GLMeshCache::Form::FACETED
+                                           : GLMeshCache::Form::AS_MADE;
         size_t indices = 0;
         for (size_t i = 0; i < count; ++i)
             indices += items[i]->indexCount;
@@ -706,29 +703,25 @@ void GLRenderBackend::DrawMergedRun(MergedDraw& d, const DrawItem* const* items,
         room(m_mergeIndices, indices);
         uint32_t base = 0;
         for (size_t i = 0; i < count; ++i) {
-            const Mesh& mesh = *items[i]->mesh;
-            if (faceted)
-                GLMeshCache::Facet(mesh, m_facets);
-            const size_t n = faceted ? m_facets.source.size() : mesh.positions().size();
-            const std::vector<uint32_t>& source = faceted ? m_facets.indices : mesh.indices();
-            const size_t start = std::min<size_t>(items[i]->indexStart, source.size());
-            const size_t end = std::min<size_t>(start + items[i]->indexCount, source.size());
+            const GLMeshCache::Arrays& mesh = m_meshes.ArraysOf(*items[i]->mesh, form);
+            const size_t n = mesh.vertexCount();
+            const size_t start = std::min<size_t>(items[i]->indexStart, mesh.indices.size());
+            const size_t end = std::min<size_t>(start + items[i]->indexCount, mesh.indices.size());
             if (n == 0)
                 continue;
             const size_t at = m_mergeVertices.size();
             room(m_mergeVertices, at + n * MERGED_VERTEX_BYTES);
             m_mergeVertices.resize(at + n * MERGED_VERTEX_BYTES);
             uint8_t* out = m_mergeVertices.data() + at;
-            if (faceted)
-                GLMeshCache::WriteVertices(mesh, m_facets, out, MERGED_VERTEX_BYTES);
-            else
-                GLMeshCache::WriteVertices(mesh, out, MERGED_VERTEX_BYTES);
             const float* instance = m_mergeKey.data() + i * (MERGE_KEY_HEAD + GLMeshCache::INSTANCE_FLOATS) + MERGE_KEY_HEAD;
-            for (size_t v = 0; v < n; ++v)
+            for (size_t v = 0; v < n; ++v) {
+                std::memcpy(out + v * MERGED_VERTEX_BYTES, mesh.vertices.data() + v * GLMeshCache::VERTEX_BYTES,
+                            GLMeshCache::VERTEX_BYTES);
                 std::memcpy(out + v * MERGED_VERTEX_BYTES + GLMeshCache::VERTEX_BYTES, instance,
                             GLMeshCache::INSTANCE_FLOATS * sizeof(float));
+            }
             for (size_t k = start; k < end; ++k)
-                m_mergeIndices.push_back(source[k] + base);
+                m_mergeIndices.push_back(mesh.indices[k] + base);
             base += static_cast<uint32_t>(n);
         }
         if (d.vertexArray == 0) {

@@ -211,7 +211,6 @@ private:
     std::vector<float> m_mergeKey;
     std::vector<uint8_t> m_mergeVertices;
     std::vector<uint32_t> m_mergeIndices;
-    GLMeshCache::Facets m_facets;
     std::vector<float> m_shadowData;
     std::vector<uint8_t> m_particleData;
     std::vector<ParticleBatch> m_batches;
