@@ -158,6 +158,7 @@ bool GLRenderBackend::Init(std::string& error)
         {"mesh unlit", "#define SHADING_UNLIT\n"},
         {"mesh unlit fogged", "#define SHADING_UNLIT\n#define FOGGED\n"},
         {"mesh flat matte glass", "#define SHADING_FLAT\n#define VERTEX_LIT\n#define GLASS\n"},
+        {"mesh flat unfogged", "#define SHADING_FLAT\n#define VERTEX_LIT\n#define UNFOGGED\n"},
     };
     for (int i = 0; i < VARIANT_COUNT; ++i) {
         MeshVariant& v = m_variants[i];
@@ -527,14 +528,31 @@ void GLRenderBackend::RenderPass()
     glDepthFunc(GL_LESS);
 }
 
-bool GLRenderBackend::DrawTogether(const DrawItem& a, const DrawItem& b)
+bool GLRenderBackend::Unfogged(const DrawItem& item) const
+{
+    // The farthest point of a box from the camera is one of its corners; a little short
+    // of the fog's start, the shader's distance cannot round past it.
+    const glm::vec3& fog = m_passValues.fog;
+    if (fog.z <= 0.0f)
+        return true;
+    const Bounds box = item.mesh->bounds().Transformed(item.world);
+    const glm::vec3 farthest = glm::abs(box.center() - m_pass.position) + box.extents();
+    return glm::dot(farthest, farthest) < fog.x * fog.x * 0.98f;
+}
+
+int GLRenderBackend::ItemVariant(const DrawItem& item) const
+{
+    return m_itemVariants[static_cast<size_t>(&item - m_listItems)];
+}
+
+bool GLRenderBackend::DrawTogether(const DrawItem& a, const DrawItem& b) const
 {
     // The same range of the same mesh with the same program and face culling, winding
     // the same way: colour, emission and gloss go per instance, so the per-bottle copies
     // of a material (and bottles of another colour) share a call.
     return a.mesh == b.mesh && a.indexStart == b.indexStart && a.indexCount == b.indexCount &&
-           (a.material == b.material || (VariantOf(*a.material) == VariantOf(*b.material) &&
-                                         a.material->doubleSided() == b.material->doubleSided())) &&
+           ItemVariant(a) == ItemVariant(b) &&
+           (a.material == b.material || a.material->doubleSided() == b.material->doubleSided()) &&
            (glm::determinant(glm::mat3(a.world)) >= 0.0f) == (glm::determinant(glm::mat3(b.world)) >= 0.0f);
 }
 
@@ -580,6 +598,14 @@ void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
     m_mergeable.reserve(most);
     m_rects.reserve(most);
     m_drawn.assign(n, 0);
+    // Each item's program: plain flat ones wholly short of the fog skip it.
+    m_itemVariants.reserve(most);
+    m_itemVariants.resize(n);
+    m_listItems = items.data();
+    for (size_t i = 0; i < n; ++i) {
+        const int v = VariantOf(*items[i].material);
+        m_itemVariants[i] = static_cast<int8_t>(v == FLAT && Unfogged(items[i]) ? FLAT_UNFOGGED : v);
+    }
     if (blended) {
         m_rects.resize(n);
         for (size_t i = 0; i < n; ++i)
@@ -611,7 +637,7 @@ void GLRenderBackend::DrawList(const std::vector<DrawItem>& items, bool blended)
             m_mergeable.insert(m_mergeable.end(), m_group.begin(), m_group.end());
         } else if (blended) {
             // Blended calls in a row of one program, culling and winding join in that order.
-            const int run = MergeRun(items[i], VariantOf(*items[i].material));
+            const int run = MergeRun(items[i], ItemVariant(items[i]));
             if (!small || run != m_blendedRun)
                 DrawBlendedRun();
             if (small) {
@@ -650,7 +676,7 @@ void GLRenderBackend::DrawBlendedRun()
 void GLRenderBackend::DrawMerged()
 {
     // In runs, each in the order its items came (front to back).
-    const auto run = [](const DrawItem* item) { return MergeRun(*item, VariantOf(*item->material)); };
+    const auto run = [this](const DrawItem* item) { return MergeRun(*item, ItemVariant(*item)); };
     InsertionSort(m_mergeable.begin(), m_mergeable.end(),
                   [&run](const DrawItem* a, const DrawItem* b) { return run(a) < run(b); });
     const size_t n = m_mergeable.size();
@@ -692,7 +718,7 @@ void GLRenderBackend::DrawMergedRun(MergedDraw& d, const DrawItem* const* items,
         d.key = m_mergeKey;
         // Merged runs copy meshes as made or faceted (welded, these small meshes would
         // save less than they cost in a rebuilt buffer).
-        const GLMeshCache::Form form = FormFor(VariantOf(*items[0]->material)) == GLMeshCache::Form::FACETED
+        const GLMeshCache::Form form = FormFor(ItemVariant(*items[0])) == GLMeshCache::Form::FACETED
                                            ? GLMeshCache::Form::FACETED
                                            : GLMeshCache::Form::AS_MADE;
         size_t indices = 0;
@@ -757,7 +783,7 @@ void GLRenderBackend::DrawMergedRun(MergedDraw& d, const DrawItem* const* items,
         return;
     const DrawItem& first = *items[0];
     SetCull(!first.material->doubleSided(), glm::determinant(glm::mat3(first.world)) >= 0.0f);
-    UseVariant(VariantOf(*first.material));
+    UseVariant(ItemVariant(first));
     glBindVertexArray(d.vertexArray);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT, Offset(0));
     CountDraw(static_cast<int>(d.indexCount / 3));
@@ -783,7 +809,7 @@ void GLRenderBackend::BindInstances(const float* data, size_t instances)
 void GLRenderBackend::DrawMeshes(const DrawItem* const* items, size_t count)
 {
     const DrawItem& first = *items[0];
-    const int variant = VariantOf(*first.material);
+    const int variant = ItemVariant(first);
     const GLMesh* gpu = m_meshes.Get(*first.mesh, FormFor(variant));
     if (!gpu || first.indexStart >= gpu->indexCount)
         return;

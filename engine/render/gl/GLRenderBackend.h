@@ -104,7 +104,12 @@ private:
     // only those whose move keeps every pixel's blending order when blended.
     void DrawList(const std::vector<DrawItem>& items, bool blended);
     glm::vec4 ScreenRect(const DrawItem& item) const; // min x, min y, max x, max y (NDC)
-    static bool DrawTogether(const DrawItem& a, const DrawItem& b);
+    bool DrawTogether(const DrawItem& a, const DrawItem& b) const;
+    // The program of an item of the list being drawn (set by DrawList).
+    int ItemVariant(const DrawItem& item) const;
+    bool Unfogged(const DrawItem& item) const; // no pixel of it reaches the fog
+    std::vector<int8_t> m_itemVariants;
+    const DrawItem* m_listItems = nullptr;
     void BindInstances(const float* data, size_t instances);
     // Opaque items of small meshes, merged by program, culling and winding: each run is
     // copied into one vertex buffer with its instance values per vertex (kept while the
@@ -127,9 +132,11 @@ private:
 
     // Mesh programs by shading (flat, lit: plain, gloss, glass; unlit; unlit with fog).
     // Plain flat and flat glass without gloss (a faded character) are lit per vertex
-    // (see VERTEX_LIT in the shader sources).
+    // (see VERTEX_LIT in the shader sources); plain flat items wholly nearer than the fog
+    // leave it out (the pixels only interpolate).
     enum MeshVariantIndex {
-        FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, FLAT_MATTE_GLASS, VARIANT_COUNT
+        FLAT, FLAT_GLOSS, FLAT_GLASS, LIT, LIT_GLOSS, LIT_GLASS, UNLIT, UNLIT_FOGGED, FLAT_MATTE_GLASS, FLAT_UNFOGGED,
+        VARIANT_COUNT
     };
     struct MeshVariant {
         GLProgram program;
@@ -143,7 +150,7 @@ private:
     // it takes the facing from screen derivatives.
     static GLMeshCache::Form FormFor(int variant)
     {
-        return variant == FLAT || variant == FLAT_MATTE_GLASS ? GLMeshCache::Form::FACETED
+        return variant == FLAT || variant == FLAT_MATTE_GLASS || variant == FLAT_UNFOGGED ? GLMeshCache::Form::FACETED
                : variant == FLAT_GLOSS || variant == FLAT_GLASS ? GLMeshCache::Form::WELDED
                                                                 : GLMeshCache::Form::AS_MADE;
     }

@@ -29,7 +29,9 @@ uniform vec3 u_lightColour;
 uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 out vec4 v_colour;
+#ifndef UNFOGGED
 out vec3 v_toEye; // linear over the triangle: its length per pixel is the exact distance
+#endif
 #ifdef GLASS
 out vec3 v_normal;
 flat out vec3 v_emission; // added after the rim
@@ -55,7 +57,9 @@ void main()
     vec3 ambient = mix(u_ambientGround, u_ambientSky, N.y * 0.5 + 0.5);
     vec4 albedo = a_materialColour * a_colour;
     vec3 lit = albedo.rgb * (ambient + u_lightColour * (diffuse * diffuse * 0.85 + diffuse * 0.15));
+#ifndef UNFOGGED
     v_toEye = toEye;
+#endif
 #ifdef GLASS
     v_colour = vec4(lit, albedo.a);
     v_normal = N;
@@ -78,11 +82,18 @@ void main()
 // (a highlight); GLASS (lit blending: fresnel rim and a streak, implies GLOSS); FOGGED
 // (unlit with fog: surfaces lit once on the CPU, such as the flat ground); VERTEX_LIT
 // (flat without a highlight, lit per vertex of a faceted mesh: the pixels add the fog,
-// and with GLASS the rim). Separate
+// and with GLASS the rim; UNFOGGED for items wholly short of the fog: nothing). Separate
 // programs instead of branches: a software rasteriser pays for every branch it skips.
 const char* const MESH_FRAGMENT = R"(
 #ifdef VERTEX_LIT
 in vec4 v_colour;
+#ifdef UNFOGGED
+layout(location = 0) out vec4 o_colour;
+void main()
+{
+    o_colour = v_colour; // nothing of the item reaches the fog's start
+}
+#else
 in vec3 v_toEye;
 #ifdef GLASS
 in vec3 v_normal;
@@ -107,6 +118,7 @@ void main()
     float fog = clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
     o_colour = vec4(mix(colour, u_fogColour, fog), alpha);
 }
+#endif
 #else
 in vec3 v_worldPos;
 in vec3 v_normal;

@@ -173,6 +173,25 @@ TEST_F(GLRenderTest, SkyGradientRunsFromHorizonToZenithAndFogTintsDistance)
     EXPECT_GT(farBox.Sum(), 450) << "fog takes the far box towards the horizon colour " << farBox;
 }
 
+// Flat items wholly short of the fog's start are drawn without it: one that reaches past
+// it still fades at its far end, however near its centre.
+TEST_F(GLRenderTest, FogReachesTheFarEndOfAnItemThatStartsNearTheCamera)
+{
+    Camera* cam = MakeCamera({0, 2, 0}, {10, 0, 0}, {0.6f, 0.8f, 0.9f, 1});
+    RenderSettings& s = RenderSettings::Current();
+    s.shadows = false;
+    s.ground = false;
+    s.fogStart = 12.0f;
+    s.fogEnd = 20.0f;
+    auto black = MakeMaterial("black", {0, 0, 0, 1}, Shading::Flat);
+    MakeObject("Road", BuildBox({2, 0.2f, 22}), {0, 0, 11}, {black}); // 0 to 22 ahead: its centre short of the fog
+    MakeObject("Near", BuildBox({0.5f, 0.5f, 0.5f}), {1.5f, 1.5f, 4}, {black});
+    Frame();
+    EXPECT_LT(PixelAt(cam->WorldToScreenPoint({0, 0.1f, 4})).Sum(), 60);
+    EXPECT_LT(PixelAt(cam->WorldToScreenPoint({1.5f, 1.5f, 3.75f})).Sum(), 60);
+    EXPECT_GT(PixelAt(cam->WorldToScreenPoint({0, 0.1f, 21.5f})).Sum(), 450) << "the road's far end is in the fog";
+}
+
 TEST_F(GLRenderTest, CastersDarkenTheGroundBelowThem)
 {
     Camera* cam = MakeCamera({0, 4, -6}, {35, 0, 0});
