@@ -4,9 +4,10 @@
 // uniform blocks, no texture lookups.
 namespace eng::glsl {
 
-// Meshes: flat (per-face normals from screen derivatives), lit (the mesh's normals) or
-// unlit; key light, hemispheric ambient, a small highlight, a fresnel rim for blended
-// surfaces, distance fog. Variants are chosen by definitions (see the source).
+// Meshes: flat (per-face normals from screen derivatives, or lit per vertex of a faceted
+// mesh when there is no highlight), lit (the mesh's normals) or unlit; key light,
+// hemispheric ambient, a small highlight, a fresnel rim for blended surfaces, distance
+// fog. Variants are chosen by definitions (see the source).
 extern const char* const MESH_VERTEX;
 extern const char* const MESH_FRAGMENT;
 // The sky gradient on the far plane, by the elevation of the view ray at each vertex of
