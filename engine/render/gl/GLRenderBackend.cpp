@@ -102,6 +102,7 @@ GLRenderBackend::GLRenderBackend()
 {
     // Room for the interface's opaque rectangles of any page: none grows in a steady frame.
     m_occluders.reserve(256);
+    m_painted.reserve(256);
     m_occluderData.reserve(256 * 12);
 }
 
@@ -348,6 +349,7 @@ void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
         const int rx0 = painted.x, ry0 = painted.y, rx1 = painted.z, ry1 = painted.w;
         if (rx1 <= rx0 || ry1 <= ry0)
             continue;
+        m_painted.push_back(painted);
         const float a = static_cast<float>(rx0) * sx - 1.0f, b = static_cast<float>(ry0) * sy - 1.0f;
         const float c = static_cast<float>(rx1) * sx - 1.0f, d = static_cast<float>(ry1) * sy - 1.0f;
         const float quad[12] = {a, b, c, b, c, d, a, b, c, d, a, d};
@@ -377,6 +379,44 @@ void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
     glDepthFunc(GL_LESS);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool GLRenderBackend::UnderInterface(const glm::vec4& ndc) const
+{
+    const int x0 = m_viewport.x, y0 = m_viewport.y, x1 = m_viewport.z, y1 = m_viewport.w;
+    // The pixels whose centres the box holds, widened by one for rounding, all inside one
+    // masked rectangle.
+    const float w = static_cast<float>(x1 - x0) * 0.5f, h = static_cast<float>(y1 - y0) * 0.5f;
+    const float lx = std::floor(static_cast<float>(x0) + (ndc.x + 1.0f) * w) - 1.0f;
+    const float ly = std::floor(static_cast<float>(y0) + (ndc.y + 1.0f) * h) - 1.0f;
+    const float hx = std::ceil(static_cast<float>(x0) + (ndc.z + 1.0f) * w) + 1.0f;
+    const float hy = std::ceil(static_cast<float>(y0) + (ndc.w + 1.0f) * h) + 1.0f;
+    for (const glm::ivec4& p : m_painted)
+        if (static_cast<float>(p.x) <= lx && static_cast<float>(p.y) <= ly && hx <= static_cast<float>(p.z) &&
+            hy <= static_cast<float>(p.w))
+            return true;
+    return false;
+}
+
+void GLRenderBackend::LeaveOutHidden()
+{
+    // An item whose screen box lies inside a masked rectangle would only fail the depth
+    // test on every pixel, after its vertices were shaded and its triangles binned. It is
+    // left out once its program has been drawn in its list's state before (a driver that
+    // builds code per state does so while the game loads, not when the page goes), and
+    // its mesh is uploaded all the same.
+    const auto hidden = [this](const DrawItem& item, bool blended) {
+        if (!m_statesDrawn[static_cast<size_t>(VariantOf(*item.material)) * 2 + (blended ? 1 : 0)] ||
+            !UnderInterface(ScreenRect(item)))
+            return false;
+        m_meshes.Get(*item.mesh);
+        return true;
+    };
+    m_opaque.erase(std::remove_if(m_opaque.begin(), m_opaque.end(), [&](const DrawItem& i) { return hidden(i, false); }),
+                   m_opaque.end());
+    m_transparent.erase(
+        std::remove_if(m_transparent.begin(), m_transparent.end(), [&](const DrawItem& i) { return hidden(i, true); }),
+        m_transparent.end());
 }
 
 void GLRenderBackend::BeginPass(const CameraPass& pass)
@@ -476,8 +516,10 @@ void GLRenderBackend::RenderPass()
     if (x1 <= x0 || y1 <= y0)
         return;
     glViewport(x0, y0, x1 - x0, y1 - y0);
+    m_viewport = {x0, y0, x1, y1};
 
     const bool world = m_pass.clear == CameraClear::COLOUR; // sky and ground belong to the camera that clears
+    m_painted.clear();
     if (m_pass.clear != CameraClear::NOTHING) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, x1 - x0, y1 - y0);
@@ -496,6 +538,12 @@ void GLRenderBackend::RenderPass()
         if (!m_occluders.empty() || !m_occludersDrawn)
             MaskOccluded(x0, y0, x1, y1);
     }
+    // Every item casts its blob, hidden or not: a blob may reach out from under a page.
+    m_casters.clear();
+    m_casters.insert(m_casters.end(), m_opaque.begin(), m_opaque.end());
+    m_casters.insert(m_casters.end(), m_transparent.begin(), m_transparent.end());
+    if (m_pass.clear != CameraClear::NOTHING && !m_painted.empty())
+        LeaveOutHidden();
 
     const glm::vec3 background(m_pass.clearColour);
     const bool fog = s.fog && s.fogEnd > s.fogStart && s.fogDensity > 0.0f;
@@ -505,6 +553,8 @@ void GLRenderBackend::RenderPass()
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     DrawList(m_opaque, false);
+    for (const DrawItem& item : m_opaque)
+        m_statesDrawn.set(static_cast<size_t>(VariantOf(*item.material)) * 2);
     const bool ground = world && s.ground && DrawGround(s);
 
     DrawShadows(s, fog);
@@ -518,6 +568,8 @@ void GLRenderBackend::RenderPass()
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         DrawList(m_transparent, true);
+        for (const DrawItem& item : m_transparent)
+            m_statesDrawn.set(static_cast<size_t>(VariantOf(*item.material)) * 2 + 1);
     }
     DrawParticles();
 
@@ -822,22 +874,25 @@ bool GLRenderBackend::DrawGround(const RenderSettings& s)
 
 void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
 {
-    m_casters.clear();
-    m_casters.insert(m_casters.end(), m_opaque.begin(), m_opaque.end());
-    m_casters.insert(m_casters.end(), m_transparent.begin(), m_transparent.end());
     m_blobs.Collect(m_casters, s, m_shadowList);
     if (m_shadowList.empty())
         return;
     m_shadowData.resize(m_shadowList.size() * SHADOW_FLOATS);
     float* out = m_shadowData.data();
+    size_t drawn = 0;
     for (const BlobShadow& b : m_shadowList) {
+        if (!m_painted.empty() && BlobUnderInterface(b))
+            continue;
+        ++drawn;
         const float v[SHADOW_FLOATS] = {b.centre.x, b.centre.y + SHADOW_LIFT, b.centre.z, b.l11, b.l21, b.l22, b.strength,
                                         b.clipMin.x, b.clipMin.y, b.clipMax.x, b.clipMax.y};
         std::memcpy(out, v, sizeof(v));
         out += SHADOW_FLOATS;
     }
+    if (drawn == 0)
+        return;
     glBindBuffer(GL_ARRAY_BUFFER, m_shadowBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_shadowData.size() * sizeof(float)), m_shadowData.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(drawn * SHADOW_FLOATS * sizeof(float)), m_shadowData.data(),
                  GL_STREAM_DRAW);
     glUseProgram(m_shadowProgram.id());
     m_currentVariant = -1;
@@ -853,13 +908,29 @@ void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
     glBindVertexArray(m_shadowArray);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m_shadowList.size()));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(drawn));
     CountDraw();
-    m_stats.shadows += static_cast<int>(m_shadowList.size());
+    m_stats.shadows += static_cast<int>(drawn);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
+}
+
+bool GLRenderBackend::BlobUnderInterface(const BlobShadow& b) const
+{
+    // The screen box of the blob's quad (as the shadow program places its corners).
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 4; ++c) {
+        const float u = c & 1 ? 1.0f : -1.0f, v = c & 2 ? 1.0f : -1.0f;
+        const glm::vec3 p(b.centre.x + b.l11 * u, b.centre.y + SHADOW_LIFT, b.centre.z + b.l21 * u + b.l22 * v);
+        const glm::vec4 clip = m_pass.viewProjection * glm::vec4(p, 1.0f);
+        if (clip.w <= 1e-6f)
+            return false;
+        lo = glm::min(lo, glm::vec2(clip) / clip.w);
+        hi = glm::max(hi, glm::vec2(clip) / clip.w);
+    }
+    return UnderInterface({lo, hi});
 }
 
 void GLRenderBackend::UploadSkyIndices()

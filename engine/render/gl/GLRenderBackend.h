@@ -216,6 +216,15 @@ private:
     std::vector<glm::vec4> m_occluders; // this frame's opaque interface rectangles
     // Sets the depth inside the occluders (within the pass's pixels) nearest.
     void MaskOccluded(int x0, int y0, int x1, int y1);
+    std::vector<glm::ivec4> m_painted; // the pixels the last mask covered (x0, y0, past x1, past y1)
+    // Whether a box in normalised device coordinates lies inside one masked rectangle.
+    bool UnderInterface(const glm::vec4& ndc) const;
+    bool BlobUnderInterface(const BlobShadow& blob) const;
+    // Takes out of the pass's lists the items the mask wholly hides.
+    void LeaveOutHidden();
+    glm::ivec4 m_viewport{0}; // the pass's pixels: x0, y0, past x1, past y1
+    // Programs drawn so far, opaque (even bits) and blended (odd bits), by mesh variant.
+    std::bitset<VARIANT_COUNT * 2> m_statesDrawn;
     std::unique_ptr<Presenter> m_presenter;
 };
 
