@@ -103,6 +103,7 @@ GLRenderBackend::GLRenderBackend()
     // Room for the interface's opaque rectangles of any page: none grows in a steady frame.
     m_occluders.reserve(256);
     m_painted.reserve(256);
+    m_floors.reserve(MAX_FLOORS);
     m_occluderData.reserve(256 * 12);
 }
 
@@ -950,6 +951,65 @@ void GLRenderBackend::UploadSkyIndices()
     m_skyIndexCount = static_cast<int>(m_skyIndices.size());
 }
 
+void GLRenderBackend::CollectFloors()
+{
+    // Opaque boxes of the pass lying flat (scenery that brings its own floor): the top of
+    // the box's bounds, when two up-facing triangles of its range span that whole
+    // rectangle across a diagonal. Items under the interface count too: what the
+    // interface covers is painted either way.
+    m_floors.clear();
+    for (const DrawItem& item : m_casters) {
+        if (m_floors.size() >= MAX_FLOORS)
+            break;
+        if (item.material->isTransparent() || item.indexCount > 72 || item.indexCount < 6)
+            continue;
+        const glm::mat4& w = item.world;
+        if (w[0].y != 0.0f || w[2].y != 0.0f || !(w[1].y > 0.0f))
+            continue; // the top face is not level, or faces down
+        const Bounds& b = item.mesh->bounds();
+        const glm::vec3 lo = b.min(), hi = b.max();
+        const auto& pos = item.mesh->positions();
+        const auto& idx = item.mesh->indices();
+        if (static_cast<size_t>(item.indexStart) + item.indexCount > idx.size())
+            continue;
+        // Corner k of the top: x at lo (k & 1 == 0) or hi, z at lo (k & 2 == 0) or hi.
+        const auto corner = [&](const glm::vec3& v) {
+            if (v.y != hi.y)
+                return -1;
+            const int cx = v.x == lo.x ? 0 : v.x == hi.x ? 1 : -1, cz = v.z == lo.z ? 0 : v.z == hi.z ? 2 : -1;
+            return cx < 0 || cz < 0 ? -1 : cx + cz;
+        };
+        int sets[8];
+        int found = 0;
+        for (uint32_t t = item.indexStart; t + 2 < item.indexStart + item.indexCount && found < 8; t += 3) {
+            const glm::vec3 &p0 = pos[idx[t]], &p1 = pos[idx[t + 1]], &p2 = pos[idx[t + 2]];
+            const int c0 = corner(p0), c1 = corner(p1), c2 = corner(p2);
+            if (c0 < 0 || c1 < 0 || c2 < 0 || c0 == c1 || c1 == c2 || c0 == c2)
+                continue;
+            if (glm::cross(p1 - p0, p2 - p0).y <= 0.0f && !item.material->doubleSided())
+                continue; // faces down: culled from above
+            sets[found++] = (1 << c0) | (1 << c1) | (1 << c2);
+        }
+        // Two of them covering all four corners share two: corners 0 and 3, or 1 and 2
+        // (a diagonal), since each leaves out one corner and those differ.
+        bool whole = false;
+        for (int i = 0; i < found && !whole; ++i)
+            for (int j = i + 1; j < found && !whole; ++j) {
+                const int shared = sets[i] & sets[j];
+                whole = (sets[i] | sets[j]) == 15 && (shared == 9 || shared == 6);
+            }
+        if (!whole)
+            continue;
+        const glm::vec3 size = hi - lo, margin = size * 0.002f + 1e-4f;
+        Floor f;
+        f.toLocal = glm::inverse(w);
+        f.top = (w * glm::vec4(0.0f, hi.y, 0.0f, 1.0f)).y;
+        f.min = {lo.x + margin.x, lo.z + margin.z};
+        f.max = {hi.x - margin.x, hi.z - margin.z};
+        m_floors.push_back(f);
+    }
+}
+
 void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int y0, int x1, int y1)
 {
     // Cells of the grid whose every pixel is already painted are left out (each of those
@@ -957,31 +1017,47 @@ void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int 
     // masked (under a page most of the screen) and the ones the ground covers. The index
     // buffer is rewritten only when the cells left out change.
     SkyCells covered;
-    if (ground) {
+    CollectFloors();
+    if (ground || !m_floors.empty()) {
         // A grid vertex is on the ground when its ray meets the ground's square well
-        // inside it and well short of the far plane. What the ground covers there is
-        // convex on screen, so a cell with its four corners on the ground lies wholly on it.
+        // inside it and well short of the far plane, and on a floor when it meets the
+        // floor's top well inside. What each of them covers there is convex on screen, so
+        // a cell with its four corners on the same one lies wholly on it.
         const glm::mat4 inverse = glm::inverse(m_pass.viewProjection);
         const float reach = 0.98f * std::max(m_pass.farClip, 1.0f);
-        bool on[(SKY_COLUMNS + 1) * (SKY_ROWS + 1)];
+        uint32_t on[(SKY_COLUMNS + 1) * (SKY_ROWS + 1)]; // a bit for the ground, one a floor
         for (int y = 0; y <= SKY_ROWS; ++y)
             for (int x = 0; x <= SKY_COLUMNS; ++x) {
                 const glm::vec2 corner(-1.0f + 2.0f * static_cast<float>(x) / SKY_COLUMNS,
                                        -1.0f + 2.0f * static_cast<float>(y) / SKY_ROWS);
                 const glm::vec4 n4 = inverse * glm::vec4(corner, -1.0f, 1.0f), f4 = inverse * glm::vec4(corner, 1.0f, 1.0f);
                 const glm::vec3 n = glm::vec3(n4) / n4.w, f = glm::vec3(f4) / f4.w;
-                bool hit = n.y > s.groundHeight && f.y < s.groundHeight;
-                if (hit) {
-                    const glm::vec3 p = n + (f - n) * ((n.y - s.groundHeight) / (n.y - f.y));
+                // Where the ray meets the plane at height h, if it does short of the far plane.
+                const auto meet = [&](float h, glm::vec3& p) {
+                    if (!(n.y > h && f.y < h))
+                        return false;
+                    p = n + (f - n) * ((n.y - h) / (n.y - f.y));
                     const glm::vec4 clip = m_pass.viewProjection * glm::vec4(p, 1.0f);
-                    hit = std::abs(p.x - m_pass.position.x) < reach && std::abs(p.z - m_pass.position.z) < reach &&
-                          clip.w > 0.0f && clip.z / clip.w < 0.999f;
+                    return clip.w > 0.0f && clip.z / clip.w < 0.999f;
+                };
+                uint32_t bits = 0;
+                glm::vec3 p;
+                if (ground && meet(s.groundHeight, p) && std::abs(p.x - m_pass.position.x) < reach &&
+                    std::abs(p.z - m_pass.position.z) < reach)
+                    bits = 1;
+                for (size_t k = 0; k < m_floors.size(); ++k) {
+                    const Floor& fl = m_floors[k];
+                    if (!meet(fl.top, p))
+                        continue;
+                    const glm::vec3 local(fl.toLocal * glm::vec4(p, 1.0f));
+                    if (local.x > fl.min.x && local.x < fl.max.x && local.z > fl.min.y && local.z < fl.max.y)
+                        bits |= 2u << k;
                 }
-                on[y * (SKY_COLUMNS + 1) + x] = hit;
+                on[y * (SKY_COLUMNS + 1) + x] = bits;
             }
         for (int cell = 0; cell < SKY_COLUMNS * SKY_ROWS; ++cell) {
             const int a = (cell / SKY_COLUMNS) * (SKY_COLUMNS + 1) + cell % SKY_COLUMNS, b = a + SKY_COLUMNS + 1;
-            covered[static_cast<size_t>(cell)] = on[a] && on[a + 1] && on[b] && on[b + 1];
+            covered[static_cast<size_t>(cell)] = (on[a] & on[a + 1] & on[b] & on[b + 1]) != 0;
         }
     }
     if (!m_occluders.empty()) {
@@ -1021,6 +1097,7 @@ void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int 
     glBindVertexArray(m_skyArray);
     glDrawElements(GL_TRIANGLES, m_skyIndexCount, GL_UNSIGNED_SHORT, Offset(0));
     CountDraw();
+    m_stats.skyCells += m_skyIndexCount / 6;
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
 }

@@ -39,6 +39,7 @@ struct GLFrameStats {
     int triangles = 0;       // of the mesh draws
     int meshUploads = 0;
     int shadows = 0;         // blobs drawn (all in one call per pass)
+    int skyCells = 0;        // cells of the sky's screen grid drawn
     int particleSystems = 0; // one call each
     int particles = 0;
     int overlayCommands = 0;
@@ -121,6 +122,15 @@ private:
     void DrawShadows(const RenderSettings& settings, bool fog);
     void DrawSky(const RenderSettings& settings, bool ground, int x0, int y0, int x1, int y1);
     void UploadSkyIndices();
+    // Level tops of opaque boxes (a floor the scenery brings): their pixels need no sky.
+    struct Floor {
+        glm::mat4 toLocal{1.0f};
+        float top = 0.0f;               // world height
+        glm::vec2 min{0.0f}, max{0.0f}; // the top's x-z rectangle in the box's space, less a margin
+    };
+    static constexpr size_t MAX_FLOORS = 31; // a bit each beside the ground's
+    std::vector<Floor> m_floors;
+    void CollectFloors();
     void DrawParticles();
     void SetCull(bool on, bool clockwise);
     void CountDraw(int triangles = 0);
