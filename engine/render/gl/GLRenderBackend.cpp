@@ -103,6 +103,9 @@ GLRenderBackend::GLRenderBackend()
     // Room for the interface's opaque rectangles of any page: none grows in a steady frame.
     m_occluders.reserve(256);
     m_painted.reserve(256);
+    m_uncovered.reserve(1024);
+    m_bandEdges.reserve(514);
+    m_runs.reserve(256);
     m_floors.reserve(MAX_FLOORS);
     m_occluderData.reserve(256 * 12);
 }
@@ -189,6 +192,7 @@ bool GLRenderBackend::Init(std::string& error)
     m_pu = {m_particleProgram.Uniform("u_viewProjection"), m_particleProgram.Uniform("u_right"),
             m_particleProgram.Uniform("u_up")};
     m_ou = {m_overlayProgram.Uniform("u_rect"), m_overlayProgram.Uniform("u_colour")};
+    m_occluderDepth = m_occluderProgram.Uniform("u_depth");
 
     glGenBuffers(1, &m_quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
@@ -338,21 +342,72 @@ void GLRenderBackend::BeginFrame(int width, int height)
         m_interfacePrepare(m_width, m_height, m_occluders);
 }
 
-void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
+void GLRenderBackend::ClearDepthTo(float depth)
 {
-    // The nearest depth on the pixels whose centres lie strictly inside a rectangle (the
-    // ones its quad paints), in one depth-only call: every item, the ground and the sky
-    // fail the depth test there.
-    m_occluderData.clear();
-    const float sx = 2.0f / static_cast<float>(std::max(m_width, 1)), sy = 2.0f / static_cast<float>(std::max(m_height, 1));
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(depth);
+#else
+    if (epoxy_is_desktop_gl())
+        glClearDepth(depth);
+    else
+        glClearDepthf(depth);
+#endif
+}
+
+bool GLRenderBackend::CoverOccluded(int x0, int y0, int x1, int y1)
+{
+    // The pixels whose centres lie strictly inside each rectangle (the ones its quad
+    // paints), then the pass's pixels outside all of them as rectangles: bands between
+    // the rectangles' rows, each cut at the runs of columns its rectangles cover.
+    m_painted.clear();
+    m_uncovered.clear();
     for (const glm::vec4& r : m_occluders) {
         const glm::ivec4 painted = PaintedPixels(r, x0, y0, x1, y1);
-        const int rx0 = painted.x, ry0 = painted.y, rx1 = painted.z, ry1 = painted.w;
-        if (rx1 <= rx0 || ry1 <= ry0)
-            continue;
-        m_painted.push_back(painted);
-        const float a = static_cast<float>(rx0) * sx - 1.0f, b = static_cast<float>(ry0) * sy - 1.0f;
-        const float c = static_cast<float>(rx1) * sx - 1.0f, d = static_cast<float>(ry1) * sy - 1.0f;
+        if (painted.z > painted.x && painted.w > painted.y)
+            m_painted.push_back(painted);
+    }
+    if (m_painted.empty())
+        return false;
+    m_bandEdges.clear();
+    m_bandEdges.push_back(y0);
+    m_bandEdges.push_back(y1);
+    for (const glm::ivec4& p : m_painted) {
+        m_bandEdges.push_back(p.y);
+        m_bandEdges.push_back(p.w);
+    }
+    std::sort(m_bandEdges.begin(), m_bandEdges.end());
+    m_bandEdges.erase(std::unique(m_bandEdges.begin(), m_bandEdges.end()), m_bandEdges.end());
+    int64_t covered = 0;
+    for (size_t i = 0; i + 1 < m_bandEdges.size(); ++i) {
+        const int ya = m_bandEdges[i], yb = m_bandEdges[i + 1];
+        m_runs.clear();
+        for (const glm::ivec4& p : m_painted)
+            if (p.y <= ya && p.w >= yb)
+                m_runs.emplace_back(p.x, p.z);
+        std::sort(m_runs.begin(), m_runs.end(), [](const glm::ivec2& a, const glm::ivec2& b) { return a.x < b.x; });
+        int cursor = x0;
+        for (const glm::ivec2& run : m_runs) {
+            if (run.x > cursor)
+                m_uncovered.emplace_back(cursor, ya, run.x, yb);
+            covered += static_cast<int64_t>(std::max(run.y - std::max(run.x, cursor), 0)) * (yb - ya);
+            cursor = std::max(cursor, run.y);
+        }
+        if (cursor < x1)
+            m_uncovered.emplace_back(cursor, ya, x1, yb);
+    }
+    return covered * 2 > static_cast<int64_t>(x1 - x0) * (y1 - y0);
+}
+
+void GLRenderBackend::MaskOccluded(bool inverted, int x0, int y0, int x1, int y1)
+{
+    // In one depth-only call: the nearest depth on the painted pixels (every item, the
+    // ground and the sky fail the depth test there), or, when the clear made every pixel
+    // nearest, the far plane's on the pixels outside them.
+    m_occluderData.clear();
+    const float sx = 2.0f / static_cast<float>(std::max(m_width, 1)), sy = 2.0f / static_cast<float>(std::max(m_height, 1));
+    for (const glm::ivec4& r : inverted ? m_uncovered : m_painted) {
+        const float a = static_cast<float>(r.x) * sx - 1.0f, b = static_cast<float>(r.y) * sy - 1.0f;
+        const float c = static_cast<float>(r.z) * sx - 1.0f, d = static_cast<float>(r.w) * sy - 1.0f;
         const float quad[12] = {a, b, c, b, c, d, a, b, c, d, a, d};
         m_occluderData.insert(m_occluderData.end(), quad, quad + 12);
     }
@@ -364,6 +419,7 @@ void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
     m_occludersDrawn = true;
     glViewport(0, 0, m_width, m_height); // the rectangles are the window's
     glUseProgram(m_occluderProgram.id());
+    glUniform1f(m_occluderDepth, inverted ? 1.0f : -1.0f);
     m_currentVariant = -1;
     SetCull(false, true);
     glDisable(GL_BLEND);
@@ -522,9 +578,14 @@ void GLRenderBackend::RenderPass()
     const bool world = m_pass.clear == CameraClear::COLOUR; // sky and ground belong to the camera that clears
     m_painted.clear();
     if (m_pass.clear != CameraClear::NOTHING) {
+        // The interface paints its opaque rectangles over whatever is drawn here: their
+        // depth is set nearest. When they cover most of the pass (a page), the depth is
+        // cleared nearest and set back to the far plane on the few pixels left.
+        const bool inverted = CoverOccluded(x0, y0, x1, y1);
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glDepthMask(GL_TRUE);
+        ClearDepthTo(inverted ? 0.0f : 1.0f);
         if (world) {
             const glm::vec4& c = m_pass.clearColour;
             glClearColor(c.r, c.g, c.b, 1.0f);
@@ -532,12 +593,11 @@ void GLRenderBackend::RenderPass()
         } else {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
+        if (inverted)
+            ClearDepthTo(1.0f);
         glDisable(GL_SCISSOR_TEST);
-        // The interface paints these pixels over whatever is drawn here. Items are still
-        // drawn when it covers everything (their fragments all fail the depth test): their
-        // uploads and merged buffers stay where they would be, not in the frame it goes.
         if (!m_occluders.empty() || !m_occludersDrawn)
-            MaskOccluded(x0, y0, x1, y1);
+            MaskOccluded(inverted, x0, y0, x1, y1);
     }
     // Every item casts its blob, hidden or not: a blob may reach out from under a page.
     m_casters.clear();

@@ -224,9 +224,18 @@ private:
     InterfacePass m_interfacePass;
     InterfacePrepare m_interfacePrepare;
     std::vector<glm::vec4> m_occluders; // this frame's opaque interface rectangles
-    // Sets the depth inside the occluders (within the pass's pixels) nearest.
-    void MaskOccluded(int x0, int y0, int x1, int y1);
-    std::vector<glm::ivec4> m_painted; // the pixels the last mask covered (x0, y0, past x1, past y1)
+    // The occluders' pixels within the pass's (m_painted) and the pass's pixels outside
+    // them (m_uncovered); true when the occluders cover more than half of the pass.
+    bool CoverOccluded(int x0, int y0, int x1, int y1);
+    // Sets the depth of the occluders' pixels nearest or, inverted (after a clear to the
+    // nearest depth), that of the pixels outside them to the far plane's.
+    void MaskOccluded(bool inverted, int x0, int y0, int x1, int y1);
+    static void ClearDepthTo(float depth);
+    // Pixel rectangles: x0, y0, past x1, past y1.
+    std::vector<glm::ivec4> m_painted, m_uncovered;
+    std::vector<int> m_bandEdges;
+    std::vector<glm::ivec2> m_runs; // columns a band's occluders cover
+    int m_occluderDepth = -1;       // the occluder program's uniform: its quads' depth
     // Whether a box in normalised device coordinates lies inside one masked rectangle.
     bool UnderInterface(const glm::vec4& ndc) const;
     bool BlobUnderInterface(const BlobShadow& blob) const;

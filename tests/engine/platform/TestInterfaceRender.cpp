@@ -275,7 +275,8 @@ TEST_F(InterfaceRenderTest, APlainQuadCutAroundLaterOpaquePanelsDimsEveryOtherPi
 
 // The sky is drawn only where the interface's opaque rectangles leave pixels: a panel
 // over all but a strip at the top keeps the strip's pixels as they were, and one over
-// the whole screen leaves the sky's call out.
+// the whole screen leaves the sky's call out (and the mask's, as the depth is cleared
+// nearest under a panel that covers most of the screen).
 TEST_F(InterfaceRenderTest, TheSkyLeavesOutWhatOpaquePanelsCover)
 {
     Canvas* canvas = MakeCanvas("Canvas");
@@ -299,7 +300,7 @@ TEST_F(InterfaceRenderTest, TheSkyLeavesOutWhatOpaquePanelsCover)
     EXPECT_EQ(wrong, 0);
     panel->rectTransform()->SetSizeDelta({WIDTH, HEIGHT});
     Frame();
-    EXPECT_EQ(m_gl->frameStats().drawCalls, strip - 1) << "no sky";
+    EXPECT_EQ(m_gl->frameStats().drawCalls, strip - 2) << "no sky, and no mask: the clear set every depth nearest";
 }
 
 // Under an opaque panel the world draws only what shows around it: an item wholly
@@ -354,6 +355,25 @@ TEST_F(InterfaceRenderTest, ItemsWhollyUnderAnOpaquePanelAreLeftOutAndTheirBlobs
     const Rgb shade = Pixel(static_cast<int>(rim.x), static_cast<int>(rim.y));
     const Rgb ground = Pixel(static_cast<int>(rim.x) - 150, static_cast<int>(rim.y));
     EXPECT_LT(shade.Sum(), ground.Sum() - 15) << shade << " vs " << ground;
+
+    // A panel over most of the screen (the depth is then cleared nearest and set back
+    // around it): the ring's pixels are still the open view's.
+    panel->rectTransform()->SetAnchoredPosition({40.25f, 60.3f});
+    panel->rectTransform()->SetSizeDelta({WIDTH - 80.5f, HEIGHT - 100.55f});
+    Frame();
+    const std::vector<uint8_t> ring = ReadScreen();
+    wrong = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const size_t i = static_cast<size_t>((y * WIDTH + x) * 4);
+            const bool covered = x + 0.5f > 40.25f && x + 0.5f < WIDTH - 40.25f && y + 0.5f > 60.3f && y + 0.5f < HEIGHT - 40.25f;
+            const Rgb expected = covered ? Rgb{255, 0, 0} : Rgb{open[i], open[i + 1], open[i + 2]};
+            if ((ring[i] != expected.r || ring[i + 1] != expected.g || ring[i + 2] != expected.b) && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << Rgb{ring[i], ring[i + 1], ring[i + 2]} << " instead of " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    panel->rectTransform()->SetAnchoredPosition(lo);
+    panel->rectTransform()->SetSizeDelta(hi - lo);
 
     hidden->transform().SetPosition({1.0f, 0.5f, 0}); // half out: drawn again
     Frame();
