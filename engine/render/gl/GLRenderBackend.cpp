@@ -586,13 +586,9 @@ void GLRenderBackend::RenderPass()
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glDepthMask(GL_TRUE);
         ClearDepthTo(inverted ? 0.0f : 1.0f);
-        if (world) {
-            const glm::vec4& c = m_pass.clearColour;
-            glClearColor(c.r, c.g, c.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
+        // No colour clear: the sky paints every pixel the world leaves empty, and the
+        // cells it leaves out are wholly painted by the ground, a floor or the interface.
+        glClear(GL_DEPTH_BUFFER_BIT);
         if (inverted)
             ClearDepthTo(1.0f);
         glDisable(GL_SCISSOR_TEST);

@@ -322,7 +322,8 @@ TEST_F(GLRenderTest, ShadowsAndTheEnvironmentCostOneDrawCallEach)
 }
 
 // Scenery that brings its own floor (a level box): the sky leaves out the cells of its
-// grid the box's top wholly covers, and every other pixel is the sky's as without it.
+// grid the box's top wholly covers, and every other pixel is the sky's as without it
+// (nothing is left of an earlier frame, though colour is not cleared).
 TEST_F(GLRenderTest, TheSkyLeavesOutTheCellsALevelBoxCovers)
 {
     MakeCamera({0, 2, -6}, {12, 0, 0}, {0.2f, 0.3f, 0.5f, 1});
@@ -341,6 +342,11 @@ TEST_F(GLRenderTest, TheSkyLeavesOutTheCellsALevelBoxCovers)
     std::vector<uint8_t> sky(static_cast<size_t>(WIDTH * HEIGHT * 4));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, sky.data());
+    // A black frame in between: a pixel nothing paints would keep it (colour is not cleared).
+    s.skyTop = s.skyHorizon = {0, 0, 0};
+    Frame();
+    s.skyTop = {0.9f, 0.6f, 0.3f};
+    s.skyHorizon = {0.8f, 0.8f, 0.2f};
     floor->gameObject().SetActive(true);
     Frame();
     EXPECT_LT(m_gl->frameStats().skyCells, allCells / 2) << "the floor covers most of the screen";
