@@ -1,7 +1,7 @@
 #pragma once
 // GLRenderBackend: the forward renderer on OpenGL 3.3 core or OpenGL ES 3.0, for the
 // stylised, flat-lit low-poly look. Per camera pass, in this order:
-//   clear -> opaque items as sorted by the render system (key light, hemispheric ambient,
+//   depth clear and interface mask -> opaque items as sorted by the render system (key light, hemispheric ambient,
 //   fog) -> the ground plane -> blob shadows (one instanced draw) -> the sky gradient on
 //   the pixels still empty -> blended items back to front by their nearest point (glass
 //   with a fresnel rim, the liquid inside first; depth test on, depth write off) ->
