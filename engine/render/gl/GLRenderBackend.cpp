@@ -102,6 +102,11 @@ GLRenderBackend::GLRenderBackend()
 {
     // Room for the interface's opaque rectangles of any page: none grows in a steady frame.
     m_occluders.reserve(256);
+    m_painted.reserve(256);
+    m_uncovered.reserve(1024);
+    m_bandEdges.reserve(514);
+    m_runs.reserve(256);
+    m_floors.reserve(MAX_FLOORS);
     m_occluderData.reserve(256 * 12);
 }
 
@@ -189,6 +194,7 @@ bool GLRenderBackend::Init(std::string& error)
     m_pu = {m_particleProgram.Uniform("u_viewProjection"), m_particleProgram.Uniform("u_right"),
             m_particleProgram.Uniform("u_up")};
     m_ou = {m_overlayProgram.Uniform("u_rect"), m_overlayProgram.Uniform("u_colour")};
+    m_occluderDepth = m_occluderProgram.Uniform("u_depth");
 
     glGenBuffers(1, &m_quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
@@ -338,20 +344,72 @@ void GLRenderBackend::BeginFrame(int width, int height)
         m_interfacePrepare(m_width, m_height, m_occluders);
 }
 
-void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
+void GLRenderBackend::ClearDepthTo(float depth)
 {
-    // The nearest depth on the pixels whose centres lie strictly inside a rectangle (the
-    // ones its quad paints), in one depth-only call: every item, the ground and the sky
-    // fail the depth test there.
-    m_occluderData.clear();
-    const float sx = 2.0f / static_cast<float>(std::max(m_width, 1)), sy = 2.0f / static_cast<float>(std::max(m_height, 1));
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(depth);
+#else
+    if (epoxy_is_desktop_gl())
+        glClearDepth(depth);
+    else
+        glClearDepthf(depth);
+#endif
+}
+
+bool GLRenderBackend::CoverOccluded(int x0, int y0, int x1, int y1)
+{
+    // The pixels whose centres lie strictly inside each rectangle (the ones its quad
+    // paints), then the pass's pixels outside all of them as rectangles: bands between
+    // the rectangles' rows, each cut at the runs of columns its rectangles cover.
+    m_painted.clear();
+    m_uncovered.clear();
     for (const glm::vec4& r : m_occluders) {
         const glm::ivec4 painted = PaintedPixels(r, x0, y0, x1, y1);
-        const int rx0 = painted.x, ry0 = painted.y, rx1 = painted.z, ry1 = painted.w;
-        if (rx1 <= rx0 || ry1 <= ry0)
-            continue;
-        const float a = static_cast<float>(rx0) * sx - 1.0f, b = static_cast<float>(ry0) * sy - 1.0f;
-        const float c = static_cast<float>(rx1) * sx - 1.0f, d = static_cast<float>(ry1) * sy - 1.0f;
+        if (painted.z > painted.x && painted.w > painted.y)
+            m_painted.push_back(painted);
+    }
+    if (m_painted.empty())
+        return false;
+    m_bandEdges.clear();
+    m_bandEdges.push_back(y0);
+    m_bandEdges.push_back(y1);
+    for (const glm::ivec4& p : m_painted) {
+        m_bandEdges.push_back(p.y);
+        m_bandEdges.push_back(p.w);
+    }
+    std::sort(m_bandEdges.begin(), m_bandEdges.end());
+    m_bandEdges.erase(std::unique(m_bandEdges.begin(), m_bandEdges.end()), m_bandEdges.end());
+    int64_t covered = 0;
+    for (size_t i = 0; i + 1 < m_bandEdges.size(); ++i) {
+        const int ya = m_bandEdges[i], yb = m_bandEdges[i + 1];
+        m_runs.clear();
+        for (const glm::ivec4& p : m_painted)
+            if (p.y <= ya && p.w >= yb)
+                m_runs.emplace_back(p.x, p.z);
+        std::sort(m_runs.begin(), m_runs.end(), [](const glm::ivec2& a, const glm::ivec2& b) { return a.x < b.x; });
+        int cursor = x0;
+        for (const glm::ivec2& run : m_runs) {
+            if (run.x > cursor)
+                m_uncovered.emplace_back(cursor, ya, run.x, yb);
+            covered += static_cast<int64_t>(std::max(run.y - std::max(run.x, cursor), 0)) * (yb - ya);
+            cursor = std::max(cursor, run.y);
+        }
+        if (cursor < x1)
+            m_uncovered.emplace_back(cursor, ya, x1, yb);
+    }
+    return covered * 2 > static_cast<int64_t>(x1 - x0) * (y1 - y0);
+}
+
+void GLRenderBackend::MaskOccluded(bool inverted, int x0, int y0, int x1, int y1)
+{
+    // In one depth-only call: the nearest depth on the painted pixels (every item, the
+    // ground and the sky fail the depth test there), or, when the clear made every pixel
+    // nearest, the far plane's on the pixels outside them.
+    m_occluderData.clear();
+    const float sx = 2.0f / static_cast<float>(std::max(m_width, 1)), sy = 2.0f / static_cast<float>(std::max(m_height, 1));
+    for (const glm::ivec4& r : inverted ? m_uncovered : m_painted) {
+        const float a = static_cast<float>(r.x) * sx - 1.0f, b = static_cast<float>(r.y) * sy - 1.0f;
+        const float c = static_cast<float>(r.z) * sx - 1.0f, d = static_cast<float>(r.w) * sy - 1.0f;
         const float quad[12] = {a, b, c, b, c, d, a, b, c, d, a, d};
         m_occluderData.insert(m_occluderData.end(), quad, quad + 12);
     }
@@ -363,6 +421,7 @@ void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
     m_occludersDrawn = true;
     glViewport(0, 0, m_width, m_height); // the rectangles are the window's
     glUseProgram(m_occluderProgram.id());
+    glUniform1f(m_occluderDepth, inverted ? 1.0f : -1.0f);
     m_currentVariant = -1;
     SetCull(false, true);
     glDisable(GL_BLEND);
@@ -379,6 +438,44 @@ void GLRenderBackend::MaskOccluded(int x0, int y0, int x1, int y1)
     glDepthFunc(GL_LESS);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool GLRenderBackend::UnderInterface(const glm::vec4& ndc) const
+{
+    const int x0 = m_viewport.x, y0 = m_viewport.y, x1 = m_viewport.z, y1 = m_viewport.w;
+    // The pixels whose centres the box holds, widened by one for rounding, all inside one
+    // masked rectangle.
+    const float w = static_cast<float>(x1 - x0) * 0.5f, h = static_cast<float>(y1 - y0) * 0.5f;
+    const float lx = std::floor(static_cast<float>(x0) + (ndc.x + 1.0f) * w) - 1.0f;
+    const float ly = std::floor(static_cast<float>(y0) + (ndc.y + 1.0f) * h) - 1.0f;
+    const float hx = std::ceil(static_cast<float>(x0) + (ndc.z + 1.0f) * w) + 1.0f;
+    const float hy = std::ceil(static_cast<float>(y0) + (ndc.w + 1.0f) * h) + 1.0f;
+    for (const glm::ivec4& p : m_painted)
+        if (static_cast<float>(p.x) <= lx && static_cast<float>(p.y) <= ly && hx <= static_cast<float>(p.z) &&
+            hy <= static_cast<float>(p.w))
+            return true;
+    return false;
+}
+
+void GLRenderBackend::LeaveOutHidden()
+{
+    // An item whose screen box lies inside a masked rectangle would only fail the depth
+    // test on every pixel, after its vertices were shaded and its triangles binned. It is
+    // left out once its program has been drawn in its list's state before (a driver that
+    // builds code per state does so while the game loads, not when the page goes), and
+    // its mesh is uploaded all the same.
+    const auto hidden = [this](const DrawItem& item, bool blended) {
+        if (!m_statesDrawn[static_cast<size_t>(VariantOf(*item.material)) * 2 + (blended ? 1 : 0)] ||
+            !UnderInterface(ScreenRect(item)))
+            return false;
+        m_meshes.Get(*item.mesh);
+        return true;
+    };
+    m_opaque.erase(std::remove_if(m_opaque.begin(), m_opaque.end(), [&](const DrawItem& i) { return hidden(i, false); }),
+                   m_opaque.end());
+    m_transparent.erase(
+        std::remove_if(m_transparent.begin(), m_transparent.end(), [&](const DrawItem& i) { return hidden(i, true); }),
+        m_transparent.end());
 }
 
 void GLRenderBackend::BeginPass(const CameraPass& pass)
@@ -478,26 +575,34 @@ void GLRenderBackend::RenderPass()
     if (x1 <= x0 || y1 <= y0)
         return;
     glViewport(x0, y0, x1 - x0, y1 - y0);
+    m_viewport = {x0, y0, x1, y1};
 
     const bool world = m_pass.clear == CameraClear::COLOUR; // sky and ground belong to the camera that clears
+    m_painted.clear();
     if (m_pass.clear != CameraClear::NOTHING) {
+        // The interface paints its opaque rectangles over whatever is drawn here: their
+        // depth is set nearest. When they cover most of the pass (a page), the depth is
+        // cleared nearest and set back to the far plane on the few pixels left.
+        const bool inverted = CoverOccluded(x0, y0, x1, y1);
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glDepthMask(GL_TRUE);
-        if (world) {
-            const glm::vec4& c = m_pass.clearColour;
-            glClearColor(c.r, c.g, c.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
+        ClearDepthTo(inverted ? 0.0f : 1.0f);
+        // No colour clear: the sky paints every pixel the world leaves empty, and the
+        // cells it leaves out are wholly painted by the ground, a floor or the interface.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (inverted)
+            ClearDepthTo(1.0f);
         glDisable(GL_SCISSOR_TEST);
-        // The interface paints these pixels over whatever is drawn here. Items are still
-        // drawn when it covers everything (their fragments all fail the depth test): their
-        // uploads and merged buffers stay where they would be, not in the frame it goes.
         if (!m_occluders.empty() || !m_occludersDrawn)
-            MaskOccluded(x0, y0, x1, y1);
+            MaskOccluded(inverted, x0, y0, x1, y1);
     }
+    // Every item casts its blob, hidden or not: a blob may reach out from under a page.
+    m_casters.clear();
+    m_casters.insert(m_casters.end(), m_opaque.begin(), m_opaque.end());
+    m_casters.insert(m_casters.end(), m_transparent.begin(), m_transparent.end());
+    if (m_pass.clear != CameraClear::NOTHING && !m_painted.empty())
+        LeaveOutHidden();
 
     const glm::vec3 background(m_pass.clearColour);
     const bool fog = s.fog && s.fogEnd > s.fogStart && s.fogDensity > 0.0f;
@@ -507,6 +612,8 @@ void GLRenderBackend::RenderPass()
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     DrawList(m_opaque, false);
+    for (const DrawItem& item : m_opaque)
+        m_statesDrawn.set(static_cast<size_t>(VariantOf(*item.material)) * 2);
     const bool ground = world && s.ground && DrawGround(s);
 
     DrawShadows(s, fog);
@@ -520,6 +627,8 @@ void GLRenderBackend::RenderPass()
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         DrawList(m_transparent, true);
+        for (const DrawItem& item : m_transparent)
+            m_statesDrawn.set(static_cast<size_t>(VariantOf(*item.material)) * 2 + 1);
     }
     DrawParticles();
 
@@ -855,22 +964,25 @@ bool GLRenderBackend::DrawGround(const RenderSettings& s)
 
 void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
 {
-    m_casters.clear();
-    m_casters.insert(m_casters.end(), m_opaque.begin(), m_opaque.end());
-    m_casters.insert(m_casters.end(), m_transparent.begin(), m_transparent.end());
     m_blobs.Collect(m_casters, s, m_shadowList);
     if (m_shadowList.empty())
         return;
     m_shadowData.resize(m_shadowList.size() * SHADOW_FLOATS);
     float* out = m_shadowData.data();
+    size_t drawn = 0;
     for (const BlobShadow& b : m_shadowList) {
+        if (!m_painted.empty() && BlobUnderInterface(b))
+            continue;
+        ++drawn;
         const float v[SHADOW_FLOATS] = {b.centre.x, b.centre.y + SHADOW_LIFT, b.centre.z, b.l11, b.l21, b.l22, b.strength,
                                         b.clipMin.x, b.clipMin.y, b.clipMax.x, b.clipMax.y};
         std::memcpy(out, v, sizeof(v));
         out += SHADOW_FLOATS;
     }
+    if (drawn == 0)
+        return;
     glBindBuffer(GL_ARRAY_BUFFER, m_shadowBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_shadowData.size() * sizeof(float)), m_shadowData.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(drawn * SHADOW_FLOATS * sizeof(float)), m_shadowData.data(),
                  GL_STREAM_DRAW);
     glUseProgram(m_shadowProgram.id());
     m_currentVariant = -1;
@@ -886,13 +998,29 @@ void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
     glBindVertexArray(m_shadowArray);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m_shadowList.size()));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(drawn));
     CountDraw();
-    m_stats.shadows += static_cast<int>(m_shadowList.size());
+    m_stats.shadows += static_cast<int>(drawn);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
+}
+
+bool GLRenderBackend::BlobUnderInterface(const BlobShadow& b) const
+{
+    // The screen box of the blob's quad (as the shadow program places its corners).
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 4; ++c) {
+        const float u = c & 1 ? 1.0f : -1.0f, v = c & 2 ? 1.0f : -1.0f;
+        const glm::vec3 p(b.centre.x + b.l11 * u, b.centre.y + SHADOW_LIFT, b.centre.z + b.l21 * u + b.l22 * v);
+        const glm::vec4 clip = m_pass.viewProjection * glm::vec4(p, 1.0f);
+        if (clip.w <= 1e-6f)
+            return false;
+        lo = glm::min(lo, glm::vec2(clip) / clip.w);
+        hi = glm::max(hi, glm::vec2(clip) / clip.w);
+    }
+    return UnderInterface({lo, hi});
 }
 
 void GLRenderBackend::UploadSkyIndices()
@@ -912,6 +1040,65 @@ void GLRenderBackend::UploadSkyIndices()
     m_skyIndexCount = static_cast<int>(m_skyIndices.size());
 }
 
+void GLRenderBackend::CollectFloors()
+{
+    // Opaque boxes of the pass lying flat (scenery that brings its own floor): the top of
+    // the box's bounds, when two up-facing triangles of its range span that whole
+    // rectangle across a diagonal. Items under the interface count too: what the
+    // interface covers is painted either way.
+    m_floors.clear();
+    for (const DrawItem& item : m_casters) {
+        if (m_floors.size() >= MAX_FLOORS)
+            break;
+        if (item.material->isTransparent() || item.indexCount > 72 || item.indexCount < 6)
+            continue;
+        const glm::mat4& w = item.world;
+        if (w[0].y != 0.0f || w[2].y != 0.0f || !(w[1].y > 0.0f))
+            continue; // the top face is not level, or faces down
+        const Bounds& b = item.mesh->bounds();
+        const glm::vec3 lo = b.min(), hi = b.max();
+        const auto& pos = item.mesh->positions();
+        const auto& idx = item.mesh->indices();
+        if (static_cast<size_t>(item.indexStart) + item.indexCount > idx.size())
+            continue;
+        // Corner k of the top: x at lo (k & 1 == 0) or hi, z at lo (k & 2 == 0) or hi.
+        const auto corner = [&](const glm::vec3& v) {
+            if (v.y != hi.y)
+                return -1;
+            const int cx = v.x == lo.x ? 0 : v.x == hi.x ? 1 : -1, cz = v.z == lo.z ? 0 : v.z == hi.z ? 2 : -1;
+            return cx < 0 || cz < 0 ? -1 : cx + cz;
+        };
+        int sets[8];
+        int found = 0;
+        for (uint32_t t = item.indexStart; t + 2 < item.indexStart + item.indexCount && found < 8; t += 3) {
+            const glm::vec3 &p0 = pos[idx[t]], &p1 = pos[idx[t + 1]], &p2 = pos[idx[t + 2]];
+            const int c0 = corner(p0), c1 = corner(p1), c2 = corner(p2);
+            if (c0 < 0 || c1 < 0 || c2 < 0 || c0 == c1 || c1 == c2 || c0 == c2)
+                continue;
+            if (glm::cross(p1 - p0, p2 - p0).y <= 0.0f && !item.material->doubleSided())
+                continue; // faces down: culled from above
+            sets[found++] = (1 << c0) | (1 << c1) | (1 << c2);
+        }
+        // Two of them covering all four corners share two: corners 0 and 3, or 1 and 2
+        // (a diagonal), since each leaves out one corner and those differ.
+        bool whole = false;
+        for (int i = 0; i < found && !whole; ++i)
+            for (int j = i + 1; j < found && !whole; ++j) {
+                const int shared = sets[i] & sets[j];
+                whole = (sets[i] | sets[j]) == 15 && (shared == 9 || shared == 6);
+            }
+        if (!whole)
+            continue;
+        const glm::vec3 size = hi - lo, margin = size * 0.002f + 1e-4f;
+        Floor f;
+        f.toLocal = glm::inverse(w);
+        f.top = (w * glm::vec4(0.0f, hi.y, 0.0f, 1.0f)).y;
+        f.min = {lo.x + margin.x, lo.z + margin.z};
+        f.max = {hi.x - margin.x, hi.z - margin.z};
+        m_floors.push_back(f);
+    }
+}
+
 void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int y0, int x1, int y1)
 {
     // Cells of the grid whose every pixel is already painted are left out (each of those
@@ -919,31 +1106,47 @@ void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int 
     // masked (under a page most of the screen) and the ones the ground covers. The index
     // buffer is rewritten only when the cells left out change.
     SkyCells covered;
-    if (ground) {
+    CollectFloors();
+    if (ground || !m_floors.empty()) {
         // A grid vertex is on the ground when its ray meets the ground's square well
-        // inside it and well short of the far plane. What the ground covers there is
-        // convex on screen, so a cell with its four corners on the ground lies wholly on it.
+        // inside it and well short of the far plane, and on a floor when it meets the
+        // floor's top well inside. What each of them covers there is convex on screen, so
+        // a cell with its four corners on the same one lies wholly on it.
         const glm::mat4 inverse = glm::inverse(m_pass.viewProjection);
         const float reach = 0.98f * std::max(m_pass.farClip, 1.0f);
-        bool on[(SKY_COLUMNS + 1) * (SKY_ROWS + 1)];
+        uint32_t on[(SKY_COLUMNS + 1) * (SKY_ROWS + 1)]; // a bit for the ground, one a floor
         for (int y = 0; y <= SKY_ROWS; ++y)
             for (int x = 0; x <= SKY_COLUMNS; ++x) {
                 const glm::vec2 corner(-1.0f + 2.0f * static_cast<float>(x) / SKY_COLUMNS,
                                        -1.0f + 2.0f * static_cast<float>(y) / SKY_ROWS);
                 const glm::vec4 n4 = inverse * glm::vec4(corner, -1.0f, 1.0f), f4 = inverse * glm::vec4(corner, 1.0f, 1.0f);
                 const glm::vec3 n = glm::vec3(n4) / n4.w, f = glm::vec3(f4) / f4.w;
-                bool hit = n.y > s.groundHeight && f.y < s.groundHeight;
-                if (hit) {
-                    const glm::vec3 p = n + (f - n) * ((n.y - s.groundHeight) / (n.y - f.y));
+                // Where the ray meets the plane at height h, if it does short of the far plane.
+                const auto meet = [&](float h, glm::vec3& p) {
+                    if (!(n.y > h && f.y < h))
+                        return false;
+                    p = n + (f - n) * ((n.y - h) / (n.y - f.y));
                     const glm::vec4 clip = m_pass.viewProjection * glm::vec4(p, 1.0f);
-                    hit = std::abs(p.x - m_pass.position.x) < reach && std::abs(p.z - m_pass.position.z) < reach &&
-                          clip.w > 0.0f && clip.z / clip.w < 0.999f;
+                    return clip.w > 0.0f && clip.z / clip.w < 0.999f;
+                };
+                uint32_t bits = 0;
+                glm::vec3 p;
+                if (ground && meet(s.groundHeight, p) && std::abs(p.x - m_pass.position.x) < reach &&
+                    std::abs(p.z - m_pass.position.z) < reach)
+                    bits = 1;
+                for (size_t k = 0; k < m_floors.size(); ++k) {
+                    const Floor& fl = m_floors[k];
+                    if (!meet(fl.top, p))
+                        continue;
+                    const glm::vec3 local(fl.toLocal * glm::vec4(p, 1.0f));
+                    if (local.x > fl.min.x && local.x < fl.max.x && local.z > fl.min.y && local.z < fl.max.y)
+                        bits |= 2u << k;
                 }
-                on[y * (SKY_COLUMNS + 1) + x] = hit;
+                on[y * (SKY_COLUMNS + 1) + x] = bits;
             }
         for (int cell = 0; cell < SKY_COLUMNS * SKY_ROWS; ++cell) {
             const int a = (cell / SKY_COLUMNS) * (SKY_COLUMNS + 1) + cell % SKY_COLUMNS, b = a + SKY_COLUMNS + 1;
-            covered[static_cast<size_t>(cell)] = on[a] && on[a + 1] && on[b] && on[b + 1];
+            covered[static_cast<size_t>(cell)] = (on[a] & on[a + 1] & on[b] & on[b + 1]) != 0;
         }
     }
     if (!m_occluders.empty()) {
@@ -983,6 +1186,7 @@ void GLRenderBackend::DrawSky(const RenderSettings& s, bool ground, int x0, int 
     glBindVertexArray(m_skyArray);
     glDrawElements(GL_TRIANGLES, m_skyIndexCount, GL_UNSIGNED_SHORT, Offset(0));
     CountDraw();
+    m_stats.skyCells += m_skyIndexCount / 6;
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
 }

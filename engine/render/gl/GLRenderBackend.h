@@ -1,7 +1,7 @@
 #pragma once
 // GLRenderBackend: the forward renderer on OpenGL 3.3 core or OpenGL ES 3.0, for the
 // stylised, flat-lit low-poly look. Per camera pass, in this order:
-//   clear -> opaque items as sorted by the render system (key light, hemispheric ambient,
+//   depth clear and interface mask -> opaque items as sorted by the render system (key light, hemispheric ambient,
 //   fog) -> the ground plane -> blob shadows (one instanced draw) -> the sky gradient on
 //   the pixels still empty -> blended items back to front by their nearest point (glass
 //   with a fresnel rim, the liquid inside first; depth test on, depth write off) ->
@@ -39,6 +39,7 @@ struct GLFrameStats {
     int triangles = 0;       // of the mesh draws
     int meshUploads = 0;
     int shadows = 0;         // blobs drawn (all in one call per pass)
+    int skyCells = 0;        // cells of the sky's screen grid drawn
     int particleSystems = 0; // one call each
     int particles = 0;
     int overlayCommands = 0;
@@ -126,6 +127,15 @@ private:
     void DrawShadows(const RenderSettings& settings, bool fog);
     void DrawSky(const RenderSettings& settings, bool ground, int x0, int y0, int x1, int y1);
     void UploadSkyIndices();
+    // Level tops of opaque boxes (a floor the scenery brings): their pixels need no sky.
+    struct Floor {
+        glm::mat4 toLocal{1.0f};
+        float top = 0.0f;               // world height
+        glm::vec2 min{0.0f}, max{0.0f}; // the top's x-z rectangle in the box's space, less a margin
+    };
+    static constexpr size_t MAX_FLOORS = 31; // a bit each beside the ground's
+    std::vector<Floor> m_floors;
+    void CollectFloors();
     void DrawParticles();
     void SetCull(bool on, bool clockwise);
     void CountDraw(int triangles = 0);
@@ -233,8 +243,26 @@ private:
     InterfacePass m_interfacePass;
     InterfacePrepare m_interfacePrepare;
     std::vector<glm::vec4> m_occluders; // this frame's opaque interface rectangles
-    // Sets the depth inside the occluders (within the pass's pixels) nearest.
-    void MaskOccluded(int x0, int y0, int x1, int y1);
+    // The occluders' pixels within the pass's (m_painted) and the pass's pixels outside
+    // them (m_uncovered); true when the occluders cover more than half of the pass.
+    bool CoverOccluded(int x0, int y0, int x1, int y1);
+    // Sets the depth of the occluders' pixels nearest or, inverted (after a clear to the
+    // nearest depth), that of the pixels outside them to the far plane's.
+    void MaskOccluded(bool inverted, int x0, int y0, int x1, int y1);
+    static void ClearDepthTo(float depth);
+    // Pixel rectangles: x0, y0, past x1, past y1.
+    std::vector<glm::ivec4> m_painted, m_uncovered;
+    std::vector<int> m_bandEdges;
+    std::vector<glm::ivec2> m_runs; // columns a band's occluders cover
+    int m_occluderDepth = -1;       // the occluder program's uniform: its quads' depth
+    // Whether a box in normalised device coordinates lies inside one masked rectangle.
+    bool UnderInterface(const glm::vec4& ndc) const;
+    bool BlobUnderInterface(const BlobShadow& blob) const;
+    // Takes out of the pass's lists the items the mask wholly hides.
+    void LeaveOutHidden();
+    glm::ivec4 m_viewport{0}; // the pass's pixels: x0, y0, past x1, past y1
+    // Programs drawn so far, opaque (even bits) and blended (odd bits), by mesh variant.
+    std::bitset<VARIANT_COUNT * 2> m_statesDrawn;
     std::unique_ptr<Presenter> m_presenter;
 };
 

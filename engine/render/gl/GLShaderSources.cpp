@@ -299,12 +299,14 @@ void main()
 }
 )";
 
-// Depth only (colour writes off): the nearest depth where the interface paints opaquely.
+// Depth only (colour writes off): the nearest depth where the interface paints opaquely,
+// or the far plane's around it.
 const char* const OCCLUDER_VERTEX = R"(
 layout(location = 0) in vec2 a_position; // normalised device coordinates
+uniform float u_depth;                   // -1: nearest, 1: the far plane
 void main()
 {
-    gl_Position = vec4(a_position, -1.0, 1.0);
+    gl_Position = vec4(a_position, u_depth, 1.0);
 }
 )";
 

@@ -340,6 +340,57 @@ TEST_F(GLRenderTest, ShadowsAndTheEnvironmentCostOneDrawCallEach)
     EXPECT_EQ(st.triangles, 5 * 12 + 2);
 }
 
+// Scenery that brings its own floor (a level box): the sky leaves out the cells of its
+// grid the box's top wholly covers, and every other pixel is the sky's as without it
+// (nothing is left of an earlier frame, though colour is not cleared).
+TEST_F(GLRenderTest, TheSkyLeavesOutTheCellsALevelBoxCovers)
+{
+    MakeCamera({0, 2, -6}, {12, 0, 0}, {0.2f, 0.3f, 0.5f, 1});
+    RenderSettings& s = RenderSettings::Current();
+    s.useCameraBackground = false;
+    s.skyTop = {0.9f, 0.6f, 0.3f};
+    s.skyHorizon = {0.8f, 0.8f, 0.2f};
+    s.fog = false;
+    s.shadows = false;
+    const Rgb floorColour{230, 25, 230};
+    MeshRenderer* floor = MakeObject("Floor", BuildBox({40, 1, 60}), {0, -0.5f, 24},
+                                     {MakeMaterial("floor", {230 / 255.0f, 25 / 255.0f, 230 / 255.0f, 1})});
+    floor->gameObject().SetActive(false);
+    Frame();
+    const int allCells = m_gl->frameStats().skyCells;
+    std::vector<uint8_t> sky(static_cast<size_t>(WIDTH * HEIGHT * 4));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, sky.data());
+    // A black frame in between: a pixel nothing paints would keep it (colour is not cleared).
+    s.skyTop = s.skyHorizon = {0, 0, 0};
+    Frame();
+    s.skyTop = {0.9f, 0.6f, 0.3f};
+    s.skyHorizon = {0.8f, 0.8f, 0.2f};
+    floor->gameObject().SetActive(true);
+    Frame();
+    EXPECT_LT(m_gl->frameStats().skyCells, allCells / 2) << "the floor covers most of the screen";
+    EXPECT_GT(m_gl->frameStats().skyCells, 0);
+    std::vector<uint8_t> px(sky.size());
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int wrong = 0, onFloor = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const Rgb c{px[i], px[i + 1], px[i + 2]};
+        const bool isFloor = c.r == floorColour.r && c.g == floorColour.g && c.b == floorColour.b;
+        onFloor += isFloor ? 1 : 0;
+        if (!isFloor && (c.r != sky[i] || c.g != sky[i + 1] || c.b != sky[i + 2]) && ++wrong <= 5)
+            ADD_FAILURE() << "pixel " << i / 4 << ": " << c << " is neither the floor nor the sky";
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(onFloor, WIDTH * HEIGHT / 2);
+
+    floor->transform().SetEulerAngles({0, 30, 0}); // turned about the vertical: still level
+    Frame();
+    EXPECT_LT(m_gl->frameStats().skyCells, allCells);
+    floor->transform().SetEulerAngles({3, 0, 0}); // tilted: not a floor
+    Frame();
+    EXPECT_EQ(m_gl->frameStats().skyCells, allCells);
+}
+
 // Items of one mesh and program are one instanced call, their colours per instance.
 // Blended ones join only when the items they overtake do not overlap them on screen, and
 // blended calls of small meshes in a row merge in their order, so blending stays back to

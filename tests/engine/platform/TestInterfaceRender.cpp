@@ -275,7 +275,8 @@ TEST_F(InterfaceRenderTest, APlainQuadCutAroundLaterOpaquePanelsDimsEveryOtherPi
 
 // The sky is drawn only where the interface's opaque rectangles leave pixels: a panel
 // over all but a strip at the top keeps the strip's pixels as they were, and one over
-// the whole screen leaves the sky's call out.
+// the whole screen leaves the sky's call out (and the mask's, as the depth is cleared
+// nearest under a panel that covers most of the screen).
 TEST_F(InterfaceRenderTest, TheSkyLeavesOutWhatOpaquePanelsCover)
 {
     Canvas* canvas = MakeCanvas("Canvas");
@@ -299,7 +300,84 @@ TEST_F(InterfaceRenderTest, TheSkyLeavesOutWhatOpaquePanelsCover)
     EXPECT_EQ(wrong, 0);
     panel->rectTransform()->SetSizeDelta({WIDTH, HEIGHT});
     Frame();
-    EXPECT_EQ(m_gl->frameStats().drawCalls, strip - 1) << "no sky";
+    EXPECT_EQ(m_gl->frameStats().drawCalls, strip - 2) << "no sky, and no mask: the clear set every depth nearest";
+}
+
+// Under an opaque panel the world draws only what shows around it: an item wholly
+// covered is left out (once its program has been drawn), and every pixel outside the
+// panel, its blob's rim reaching out from under the panel included, is what it was
+// with the panel see-through.
+TEST_F(InterfaceRenderTest, ItemsWhollyUnderAnOpaquePanelAreLeftOutAndTheirBlobsStillShow)
+{
+    Camera* cam = Camera::allCameras().front();
+    cam->transform().SetPosition({0, 4, -6});
+    cam->transform().SetEulerAngles({35, 0, 0});
+    RenderSettings& s = RenderSettings::Current();
+    s.ground = true;
+    s.shadows = true;
+    s.groundColour = {0.5f, 0.8f, 0.4f};
+    MeshRenderer* hidden =
+        MakeObject("Hidden", BuildBox({1, 1, 1}), {0, 0.5f, 0}, {MakeMaterial("wood", {0.7f, 0.5f, 0.3f, 1}, Shading::Flat)}, true);
+    MakeObject("Seen", BuildBox({1, 1, 1}), {2.5f, 0.5f, 0}, {MakeMaterial("stone", {0.5f, 0.5f, 0.6f, 1}, Shading::Flat)}, true);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int c = 0; c < 8; ++c) {
+        const glm::vec3 p = cam->WorldToScreenPoint({c & 1 ? 0.5f : -0.5f, c & 2 ? 1.0f : 0.0f, c & 4 ? 0.5f : -0.5f});
+        lo = glm::min(lo, glm::vec2(p));
+        hi = glm::max(hi, glm::vec2(p));
+    }
+    lo -= 1.5f;
+    hi += 1.5f;
+    const glm::vec3 rim = cam->WorldToScreenPoint({0, 0, -0.54f}); // on the blob, in front of the box
+    ASSERT_LT(rim.y, lo.y) << "the blob reaches out below the panel";
+
+    Canvas* canvas = MakeCanvas("Canvas");
+    Image* panel = Make<Image>("Panel", canvas->transform(), lo, hi - lo);
+    panel->SetColor({1, 0, 0, 0}); // see-through: nothing masked
+    Frame();
+    const std::vector<uint8_t> open = ReadScreen();
+    const int drawn = m_gl->frameStats().meshDraws;
+    const int blobs = m_gl->frameStats().shadows;
+    panel->SetColor({1, 0, 0, 1});
+    Frame();
+    EXPECT_EQ(m_gl->frameStats().meshDraws, drawn - 1);
+    EXPECT_EQ(m_gl->frameStats().shadows, blobs);
+    const std::vector<uint8_t> px = ReadScreen();
+    int wrong = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const size_t i = static_cast<size_t>((y * WIDTH + x) * 4);
+            const bool covered = x + 0.5f > lo.x && x + 0.5f < hi.x && y + 0.5f > lo.y && y + 0.5f < hi.y;
+            const Rgb expected = covered ? Rgb{255, 0, 0} : Rgb{open[i], open[i + 1], open[i + 2]};
+            if ((px[i] != expected.r || px[i + 1] != expected.g || px[i + 2] != expected.b) && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << Rgb{px[i], px[i + 1], px[i + 2]} << " instead of " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    const Rgb shade = Pixel(static_cast<int>(rim.x), static_cast<int>(rim.y));
+    const Rgb ground = Pixel(static_cast<int>(rim.x) - 150, static_cast<int>(rim.y));
+    EXPECT_LT(shade.Sum(), ground.Sum() - 15) << shade << " vs " << ground;
+
+    // A panel over most of the screen (the depth is then cleared nearest and set back
+    // around it): the ring's pixels are still the open view's.
+    panel->rectTransform()->SetAnchoredPosition({40.25f, 60.3f});
+    panel->rectTransform()->SetSizeDelta({WIDTH - 80.5f, HEIGHT - 100.55f});
+    Frame();
+    const std::vector<uint8_t> ring = ReadScreen();
+    wrong = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const size_t i = static_cast<size_t>((y * WIDTH + x) * 4);
+            const bool covered = x + 0.5f > 40.25f && x + 0.5f < WIDTH - 40.25f && y + 0.5f > 60.3f && y + 0.5f < HEIGHT - 40.25f;
+            const Rgb expected = covered ? Rgb{255, 0, 0} : Rgb{open[i], open[i + 1], open[i + 2]};
+            if ((ring[i] != expected.r || ring[i + 1] != expected.g || ring[i + 2] != expected.b) && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << Rgb{ring[i], ring[i + 1], ring[i + 2]} << " instead of " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    panel->rectTransform()->SetAnchoredPosition(lo);
+    panel->rectTransform()->SetSizeDelta(hi - lo);
+
+    hidden->transform().SetPosition({1.0f, 0.5f, 0}); // half out: drawn again
+    Frame();
+    EXPECT_EQ(m_gl->frameStats().meshDraws, drawn);
 }
 
 TEST_F(InterfaceRenderTest, CanvasGroupAtHalfAlphaBlendsHalfWay)
