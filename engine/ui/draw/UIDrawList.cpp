@@ -24,15 +24,16 @@
 
 namespace eng {
 
-namespace {
-
-constexpr float EPS = 1e-6f;
-constexpr int MAX_CLIP_POINTS = 16;
-
-struct ClipPoint {
+struct UIClipPoint {
     glm::vec2 p;
     glm::vec2 uv;
 };
+
+namespace {
+
+using ClipPoint = UIClipPoint;
+constexpr float EPS = 1e-6f;
+constexpr int MAX_CLIP_POINTS = 16;
 
 // Sutherland-Hodgman against one edge of the clip rectangle: keeps the side where
 // sign * (coordinate - limit) >= 0.
@@ -78,6 +79,24 @@ Rect ScreenBounds(const glm::mat4& toScreen, const Rect& r)
     return Rect::MinMax(lo, hi);
 }
 
+// The uvs at the lower left (uvA) and upper right (uvB) corners of an upright quad whose
+// box is lo..hi, when its u follows x and its v follows y (no quarter turn).
+bool AlignedUvs(const UIClipPoint* pts, glm::vec2 lo, glm::vec2 hi, glm::vec2& uvA, glm::vec2& uvB)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (pts[i].p == lo)
+            uvA = pts[i].uv;
+        else if (pts[i].p == hi)
+            uvB = pts[i].uv;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 want(pts[i].p.x == lo.x ? uvA.x : uvB.x, pts[i].p.y == lo.y ? uvA.y : uvB.y);
+        if (pts[i].uv != want)
+            return false;
+    }
+    return true;
+}
+
 float NormaliseDegrees(float a)
 {
     a = std::fmod(a, 360.0f);
@@ -102,6 +121,10 @@ namespace {
 // A cut quad becomes at most this many rectangles; a cut must save this much area.
 constexpr size_t MAX_PIECES = 32;
 constexpr float MIN_CUT_AREA = 32.0f * 32.0f;
+// A sprite quad's white part is drawn as plain colour when it is at least this big (each
+// split adds up to four quads).
+constexpr float MIN_SPLIT_SIDE = 8.0f;
+constexpr float MIN_SPLIT_AREA = 24.0f * 24.0f;
 
 } // namespace
 
@@ -448,6 +471,12 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
                 return;
         }
     }
+    Add(ctx, pts, n, colour, mode, edge, true);
+}
+
+void UIDrawList::Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colour, UIDrawMode mode, uint8_t edge,
+                     bool split)
+{
     Primitive prim;
     prim.lo = glm::vec2(std::numeric_limits<float>::max());
     prim.hi = glm::vec2(-std::numeric_limits<float>::max());
@@ -464,7 +493,8 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
         corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
     }
     upright = upright && corners == 15u;
-    if (mode == UIDrawMode::Sprite && m_texels && !m_ownPicture) {
+    // A split's pieces come as SpriteMagnified when the whole quad was.
+    if ((mode == UIDrawMode::Sprite || mode == UIDrawMode::SpriteMagnified) && m_texels && !m_ownPicture) {
         glm::vec2 uvLo = pts[0].uv, uvHi = pts[0].uv;
         for (int i = 1; i < n; ++i) {
             uvLo = glm::min(uvLo, pts[i].uv);
@@ -475,8 +505,14 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
             return; // colour times clear texels: nothing to blend
         if (texels & SpriteTexels::WHITE)
             mode = UIDrawMode::Solid; // colour times white: the colour
-        else if (upright && m_texels->Magnified(uvLo, uvHi, prim.hi - prim.lo))
+        glm::vec2 uvA(0.0f), uvB(0.0f);
+        const bool aligned = upright && AlignedUvs(pts, prim.lo, prim.hi, uvA, uvB);
+        if (mode == UIDrawMode::Sprite && aligned && m_texels->MagnifiedAlong(uvA, uvB, prim.hi - prim.lo))
+            mode = UIDrawMode::SpriteMagnified; // (a split's pieces keep the whole quad's filtering)
+        else if (mode == UIDrawMode::Sprite && upright && m_texels->Magnified(uvLo, uvHi, prim.hi - prim.lo))
             mode = UIDrawMode::SpriteMagnified;
+        if (split && aligned && mode != UIDrawMode::Solid && SplitSprite(ctx, prim.lo, prim.hi, uvA, uvB, colour, mode))
+            return;
         prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
     } else {
         prim.opaqueRect = mode == UIDrawMode::Solid;
@@ -509,6 +545,43 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
     }
     ctx.triangles += n - 2;
     m_stats.triangles += n - 2;
+}
+
+bool UIDrawList::SplitSprite(Context& ctx, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvA, glm::vec2 uvB, uint32_t colour,
+                             UIDrawMode mode)
+{
+    const glm::vec2 size = hi - lo;
+    const SpriteTexels::Layout layout = m_texels->Split(uvA, uvB, size);
+    const glm::vec2 liveLo = layout.liveLo, liveHi = layout.liveHi;
+    const bool trimmed = liveLo != glm::vec2(0.0f) || liveHi != glm::vec2(1.0f);
+    const bool white = layout.white && (layout.whiteHi.x - layout.whiteLo.x) * size.x >= MIN_SPLIT_SIDE &&
+                       (layout.whiteHi.y - layout.whiteLo.y) * size.y >= MIN_SPLIT_SIDE &&
+                       (layout.whiteHi.x - layout.whiteLo.x) * (layout.whiteHi.y - layout.whiteLo.y) * size.x * size.y >=
+                           MIN_SPLIT_AREA;
+    if (!trimmed && !white)
+        return false;
+    // Pieces as fractions of the box; the corners of neighbours are computed from the
+    // same fractions, so the pieces share their edges exactly and cover each pixel of
+    // the live part once.
+    const auto piece = [&](glm::vec2 f0, glm::vec2 f1, UIDrawMode pieceMode) {
+        if (f1.x <= f0.x || f1.y <= f0.y)
+            return;
+        const glm::vec2 p0 = lo + size * f0, p1 = lo + size * f1;
+        const glm::vec2 t0 = uvA + (uvB - uvA) * f0, t1 = uvA + (uvB - uvA) * f1;
+        const UIClipPoint quad[4] = {{p0, t0}, {{p1.x, p0.y}, {t1.x, t0.y}}, {p1, t1}, {{p0.x, p1.y}, {t0.x, t1.y}}};
+        Add(ctx, quad, 4, colour, pieceMode, 0, false);
+    };
+    if (!white) {
+        piece(liveLo, liveHi, mode);
+        return true;
+    }
+    const glm::vec2 w0 = layout.whiteLo, w1 = layout.whiteHi;
+    piece(liveLo, {liveHi.x, w0.y}, mode);                 // below the white
+    piece({liveLo.x, w1.y}, liveHi, mode);                 // above it
+    piece({liveLo.x, w0.y}, {w0.x, w1.y}, mode);           // left of it
+    piece({w1.x, w0.y}, {liveHi.x, w1.y}, mode);           // right of it
+    piece(w0, w1, UIDrawMode::Solid);                      // the white: colour times 1
+    return true;
 }
 
 int UIDrawList::RadialFill(const Rect& r, int method, int origin, bool clockwise, float amount, glm::vec2* out)

@@ -35,6 +35,7 @@ class RawImage;
 class Shadow;
 class TextGraphic;
 struct PlacedRun;
+struct UIClipPoint; // a point of a polygon being added: screen position and uv
 
 // Where the sprites come from: the game's SpriteAtlas (SpriteAtlasSource) or a test's.
 class UISpriteSource {
@@ -142,6 +143,14 @@ private:
     // A convex polygon in the graphic's local space, clipped and added as a fan.
     void Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* uv, int count, uint32_t colour, UIDrawMode mode,
                  uint8_t edge);
+    // Adds a clipped convex polygon (screen space). split: an upright sprite quad may be
+    // drawn as pieces (SplitSprite).
+    void Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colour, UIDrawMode mode, uint8_t edge, bool split);
+    // Draws an upright sprite quad (box lo..hi) as its parts that read more than clear
+    // texels, its largest white part as plain colour; false when that gains nothing.
+    // uvA and uvB: the uvs at lo and hi (u follows x, v follows y).
+    bool SplitSprite(Context& ctx, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvA, glm::vec2 uvB, uint32_t colour,
+                     UIDrawMode mode);
     bool ClipFor(const Graphic& g, const Canvas& sortingCanvas, Rect& clip) const;
     void MissingSprite(const std::string& name, const Graphic& g);
     // Ends the commands at the list's end: the triangles since the last command gathered
