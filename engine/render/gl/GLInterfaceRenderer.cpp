@@ -26,7 +26,9 @@ layout(location = 3) in vec2 a_params;   // mode (0 sprite, 1 text, 2 plain), te
 uniform vec2 u_screen;                    // 2 / surface size
 uniform vec2 u_fontTexel;                 // 1 / font texture size
 out vec2 v_uv;
-out vec4 v_colour;
+// Every polygon of the list has one colour: flat, not interpolated (the same value, and
+// less work per pixel for a software rasteriser).
+flat out vec4 v_colour;
 flat out float v_mode;
 flat out float v_edge;
 void main()
@@ -44,7 +46,7 @@ void main()
 // texture it samples, whether the pixel uses it or not.
 const char* const UI_FRAGMENT = R"(
 in vec2 v_uv;
-in vec4 v_colour;
+flat in vec4 v_colour;
 flat in float v_mode;
 flat in float v_edge;
 uniform sampler2D u_sprites;

@@ -53,7 +53,7 @@ enum class UIDrawMode : uint8_t { Sprite = 0, Text = 1, Solid = 2, SpriteMagnifi
 struct UIVertex {
     glm::vec2 position{0.0f}; // screen pixels
     glm::vec2 uv{0.0f};
-    uint32_t colour = 0;      // premultiplied RGBA8, r in the lowest byte
+    uint32_t colour = 0;      // premultiplied RGBA8, r in the lowest byte; one per polygon
     uint8_t mode = 0;         // UIDrawMode
     uint8_t edge = 0;         // text: the field value drawn as the glyph's edge
     uint8_t pad[2] = {0, 0};
