@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -23,6 +24,7 @@ void SpriteTexels::Update(int width, int height, const std::vector<uint8_t>* pix
     m_columns = (width + BLOCK - 1) / BLOCK;
     m_rows = (height + BLOCK - 1) / BLOCK;
     m_blocks.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), OPAQUE | WHITE | CLEAR);
+    m_splits.assign(SPLIT_CACHE, SplitEntry());
     const uint8_t* p = pixels->data();
     for (int y = 0; y < height; ++y) {
         uint8_t* row = m_blocks.data() + static_cast<size_t>(y / BLOCK) * static_cast<size_t>(m_columns);
@@ -115,9 +117,28 @@ uint8_t SpriteTexels::Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 scree
 
 SpriteTexels::Layout SpriteTexels::Split(glm::vec2 uvA, glm::vec2 uvB, glm::vec2 screenSize) const
 {
-    Layout out;
     if (m_blocks.empty())
-        return out;
+        return Layout();
+    // A steady interface asks for the same quads every frame.
+    uint32_t hash = 2166136261u;
+    for (const float f : {uvA.x, uvA.y, uvB.x, uvB.y, screenSize.x, screenSize.y}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        hash = (hash ^ bits) * 16777619u;
+    }
+    SplitEntry& e = m_splits[(hash ^ (hash >> 15)) % m_splits.size()];
+    if (e.uvA != uvA || e.uvB != uvB || e.screenSize != screenSize) {
+        e.uvA = uvA;
+        e.uvB = uvB;
+        e.screenSize = screenSize;
+        e.layout = Compute(uvA, uvB, screenSize);
+    }
+    return e.layout;
+}
+
+SpriteTexels::Layout SpriteTexels::Compute(glm::vec2 uvA, glm::vec2 uvB, glm::vec2 screenSize) const
+{
+    Layout out;
     const glm::vec2 size(static_cast<float>(m_width), static_cast<float>(m_height));
     const glm::vec2 a = uvA * size, b = uvB * size;
     const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);

@@ -53,6 +53,7 @@ public:
     Layout Split(glm::vec2 uvA, glm::vec2 uvB, glm::vec2 screenSize) const;
 
 private:
+    Layout Compute(glm::vec2 uvA, glm::vec2 uvB, glm::vec2 screenSize) const;
     static float WorstRatio(glm::vec2 lo, glm::vec2 hi, glm::vec2 screenSize);
     static bool Margins(float ratio, int& below, int& above);
     int m_width = 0, m_height = 0;
@@ -60,6 +61,13 @@ private:
     uint32_t m_version = 0;
     bool m_read = false;
     std::vector<uint8_t> m_blocks;
+    // Split's answers, direct-mapped by their question (a steady interface asks the same).
+    struct SplitEntry {
+        glm::vec2 uvA{-1.0f}, uvB{-1.0f}, screenSize{-1.0f};
+        Layout layout;
+    };
+    static constexpr size_t SPLIT_CACHE = 512;
+    mutable std::vector<SplitEntry> m_splits;
 };
 
 } // namespace eng
