@@ -215,7 +215,7 @@ void UIDrawList::GatherByMode(size_t from)
         }
         if (hidden)
             continue; // every pixel of it is painted over, opaquely
-        if (p.plainRect)
+        if (p.plainRect || p.spriteRect)
             CutAroundOccluders(i, occluder);
         int last = static_cast<int>(m_batches.size()) - 1;
         while (last >= 0 && m_batches[static_cast<size_t>(last)].mode != p.mode)
@@ -262,8 +262,7 @@ void UIDrawList::GatherByMode(size_t from)
 
 void UIDrawList::CutAroundOccluders(size_t i, size_t from)
 {
-    // One colour on every pixel: leaving out what a later opaque rectangle paints over
-    // changes no pixel. Axis-aligned pieces that share edges with each other and with the
+    // Leaving out what a later opaque rectangle paints over changes no pixel. Axis-aligned pieces that share edges with each other and with the
     // rectangle cover every other pixel centre of the quad once.
     Primitive& p = m_primitives[i];
     m_pieces.clear();
@@ -294,12 +293,26 @@ void UIDrawList::CutAroundOccluders(size_t i, size_t from)
     if (!cut)
         return;
     UIVertex v = m_vertices[m_indices[p.firstIndex]];
+    // A sprite's pieces sample what it sampled there: its uvs from its corners (u along
+    // x, v along y).
+    glm::vec2 uvA = v.uv, uvB = v.uv;
+    if (p.spriteRect)
+        for (uint32_t k = p.firstIndex; k < p.firstIndex + p.indexCount; ++k) {
+            const UIVertex& corner = m_vertices[m_indices[k]];
+            if (corner.position == p.lo)
+                uvA = corner.uv;
+            else if (corner.position == p.hi)
+                uvB = corner.uv;
+        }
+    const glm::vec2 size = p.hi - p.lo;
     p.firstIndex = static_cast<uint32_t>(m_indices.size());
     p.indexCount = static_cast<uint32_t>(6 * m_pieces.size());
     for (const Box& b : m_pieces) {
         const auto base = static_cast<uint32_t>(m_vertices.size());
         for (const glm::vec2& corner : {b.lo, glm::vec2(b.hi.x, b.lo.y), b.hi, glm::vec2(b.lo.x, b.hi.y)}) {
             v.position = corner;
+            if (p.spriteRect)
+                v.uv = uvA + (uvB - uvA) * ((corner - p.lo) / size);
             m_vertices.push_back(v);
         }
         for (const uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
@@ -514,6 +527,7 @@ void UIDrawList::Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colou
         if (split && aligned && mode != UIDrawMode::Solid && SplitSprite(ctx, prim.lo, prim.hi, uvA, uvB, colour, mode))
             return;
         prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
+        prim.spriteRect = aligned && mode != UIDrawMode::Solid;
     } else {
         prim.opaqueRect = mode == UIDrawMode::Solid;
     }

@@ -157,8 +157,8 @@ private:
     // by mode (texture empty), or one command drawn from a picture of its own.
     void CloseCommand(const std::string& texture);
     void GatherByMode(size_t firstPrimitive);
-    // Draws primitive i (an upright plain quad) as the rectangles of it that the opaque
-    // rectangles m_occluders[from..] leave uncovered, when they cover some of it.
+    // Draws primitive i (an upright plain or sprite quad) as the rectangles of it that the
+    // opaque rectangles m_occluders[from..] leave uncovered, when they cover some of it.
     void CutAroundOccluders(size_t i, size_t from);
 
     // A polygon as added: its indices, screen box and mode, for gathering by mode.
@@ -169,6 +169,7 @@ private:
         UIDrawMode mode = UIDrawMode::Sprite;
         bool opaqueRect = false; // covers its box with opaque pixels
         bool plainRect = false;  // an upright quad of one plain colour
+        bool spriteRect = false; // an upright sprite quad, u along x and v along y
         int32_t next = -1;       // the next primitive of its batch
     };
     struct Batch {

@@ -205,8 +205,9 @@ TEST_F(InterfaceRenderTest, SpritesRedrawnElsewhereAreDrawnFromTheirNewPlaces)
     EXPECT_NEAR(c.g, 0, 3) << c;
 }
 
-// Sprites drawn as pieces (the white part in plain colour, the clear part left out) give
-// the pixels of the same sprites drawn whole, sampled everywhere, at any scale.
+// Sprites drawn as pieces (the white part in plain colour, the clear part left out, what a
+// later opaque part paints over left out) give the pixels of the same sprites drawn
+// whole, sampled everywhere, at any scale.
 TEST_F(InterfaceRenderTest, SpritesDrawnInPiecesLookAsDrawnWhole)
 {
     // 32x16: a grey ramp, white, a translucent pattern, clear (premultiplied).
@@ -243,6 +244,7 @@ TEST_F(InterfaceRenderTest, SpritesDrawnInPiecesLookAsDrawnWhole)
         {{10.3f, 20.6f}, {256.0f, 128.0f}, glm::vec4(1.0f)},          // magnified 8 times
         {{300.0f, 20.0f}, {32.0f, 16.0f}, glm::vec4(1.0f)},           // 1:1
         {{300.5f, 60.25f}, {211.7f, 40.3f}, {1.0f, 0.6f, 0.2f, 0.8f}}, // stretched unevenly, tinted
+        {{5.5f, 250.5f}, {300.0f, 160.0f}, {0.9f, 0.9f, 0.9f, 0.9f}}, // partly under the next one's white
         {{20.0f, 300.0f}, {480.0f, 500.0f}, {0.3f, 0.9f, 0.5f, 1.0f}}, // magnified, over the others
         {{40.0f, 850.0f}, {24.0f, 12.0f}, glm::vec4(1.0f)},           // minified
     };

@@ -634,15 +634,16 @@ TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
         MakeCornerImage(i.name, m_canvas->transform(), i.corner, {100, 100})->SetSprite(i.sprite);
     m_list.SetTexels(&texels);
     const UIDrawList& list = Build();
-    // A and C (apart from B) in one call; B, white, as a plain colour over A; D over B
-    // after it; E, all clear, not at all. The sprites, magnified, read level 0 only.
+    // A and C (apart from B) in one call, A as the two pieces of it around B; B, white,
+    // as a plain colour over A; D over B after it; E, all clear, not at all. The sprites,
+    // magnified, read level 0 only.
     ASSERT_EQ(list.commands().size(), 3u);
     const UIDrawMode modes[3] = {UIDrawMode::SpriteMagnified, UIDrawMode::Solid, UIDrawMode::SpriteMagnified};
     const float firstX[3] = {0, 50, 120};
     for (size_t c = 0; c < 3; ++c) {
         const UIDrawCommand& command = list.commands()[c];
         EXPECT_EQ(command.mode, modes[c]) << c;
-        EXPECT_EQ(command.indexCount, c == 0 ? 12u : 6u) << c;
+        EXPECT_EQ(command.indexCount, c == 0 ? 18u : 6u) << c;
         float lo = 1e9f;
         for (uint32_t i = 0; i < command.indexCount; ++i) {
             const UIVertex& v = list.vertices()[list.indices()[command.firstIndex + i]];
@@ -651,7 +652,8 @@ TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
         }
         EXPECT_EQ(lo, firstX[c]) << c;
     }
-    EXPECT_EQ(list.vertices().size(), 16u);
+    EXPECT_EQ(list.vertices().size(), 24u) << "A's pieces after the rest";
+    EXPECT_NEAR(ListArea(list), 4 * 100 * 100 - 50 * 50, 1e-2f) << "not A under B";
 
     m_list.SetTexels(nullptr); // nothing known: every sprite samples, in one call
     Build();
