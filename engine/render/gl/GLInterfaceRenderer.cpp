@@ -433,6 +433,7 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
     int current = -1;
     bool external = false; // unit 0 holds a picture of its own
     bool sampling = false;  // unit 0 samples through m_levelZeroSampler
+    bool blending = true;
     for (const UIDrawCommand& c : list.commands()) {
         unsigned texture = m_spriteTexture;
         if (!c.texture.empty() && (texture = ExternalTexture(c.texture)) == 0)
@@ -456,12 +457,21 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
             glUniform1i(p.sprites, 0);
             glUniform1i(p.font, 1);
         }
+        if (c.opaque != !blending) {
+            blending = !c.opaque;
+            if (blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                        Offset(c.firstIndex * sizeof(uint32_t)));
         ++m_stats.drawCalls;
     }
     if (sampling)
         glBindSampler(0, 0);
+    if (!blending)
+        glEnable(GL_BLEND);
     glBindVertexArray(0);
     m_stats.vertices = static_cast<int>(vertices.size());
     m_stats.triangles = static_cast<int>(indices.size() / 3);

@@ -218,7 +218,8 @@ void UIDrawList::GatherByMode(size_t from)
         if (p.plainRect || p.spriteRect)
             CutAroundOccluders(i, occluder);
         int last = static_cast<int>(m_batches.size()) - 1;
-        while (last >= 0 && m_batches[static_cast<size_t>(last)].mode != p.mode)
+        while (last >= 0 && (m_batches[static_cast<size_t>(last)].mode != p.mode ||
+                             m_batches[static_cast<size_t>(last)].opaque != p.opaque))
             --last;
         bool joins = last >= 0;
         for (size_t k = static_cast<size_t>(last + 1); joins && k < m_batches.size(); ++k) {
@@ -230,6 +231,7 @@ void UIDrawList::GatherByMode(size_t from)
         if (!joins) {
             Batch b;
             b.mode = p.mode;
+            b.opaque = p.opaque;
             b.lo = p.lo;
             b.hi = p.hi;
             m_batches.push_back(b);
@@ -253,7 +255,7 @@ void UIDrawList::GatherByMode(size_t from)
             m_gathered.insert(m_gathered.end(), m_indices.begin() + p.firstIndex,
                               m_indices.begin() + p.firstIndex + p.indexCount);
         }
-        m_commands.push_back({start, static_cast<uint32_t>(first + m_gathered.size()) - start, {}, b.mode});
+        m_commands.push_back({start, static_cast<uint32_t>(first + m_gathered.size()) - start, {}, b.mode, b.opaque});
     }
     // Cut quads' pieces were added after the range: the gathered indices fit in it.
     std::copy(m_gathered.begin(), m_gathered.end(), m_indices.begin() + first);
@@ -534,6 +536,7 @@ void UIDrawList::Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colou
     // Opaque: a colour of alpha 1 over opaque texels, on an upright rectangle.
     prim.opaqueRect = prim.opaqueRect && (colour >> 24) == 255 && upright;
     prim.plainRect = upright && mode == UIDrawMode::Solid;
+    prim.opaque = mode == UIDrawMode::Solid && (colour >> 24) == 255;
     if (prim.opaqueRect) {
         m_occluders.push_back(static_cast<uint32_t>(m_primitives.size()));
         m_opaqueRects.emplace_back(prim.lo, prim.hi);

@@ -69,6 +69,9 @@ struct UIDrawCommand {
     // How every pixel of the command is coloured (its vertices' mode): a back end draws
     // each mode with a program of its own, which samples only what that mode needs.
     UIDrawMode mode = UIDrawMode::Sprite;
+    // Plain colour of alpha 1 on every pixel: blending changes nothing, so a back end may
+    // draw it without (a software rasteriser then does not read what is under it).
+    bool opaque = false;
 };
 
 struct UIDrawStats {
@@ -94,9 +97,9 @@ public:
 
     const std::vector<UIVertex>& vertices() const { return m_vertices; }
     const std::vector<uint32_t>& indices() const { return m_indices; }
-    // One command per mode and layer: triangles of one mode are gathered into one command,
-    // moved in front of what came between them only where they overlap none of it, so
-    // every pixel is blended in the list's order. A raw image showing a picture of its
+    // One command per mode and layer (opaque plain colour apart): triangles of one mode
+    // are gathered into one command, moved in front of what came between them only where
+    // they overlap none of it, so every pixel is blended in the list's order. A raw image showing a picture of its
     // own (see externalTexture) is a command of its own, in its place.
     const std::vector<UIDrawCommand>& commands() const { return m_commands; }
     const UIDrawStats& stats() const { return m_stats; }
@@ -170,10 +173,12 @@ private:
         bool opaqueRect = false; // covers its box with opaque pixels
         bool plainRect = false;  // an upright quad of one plain colour
         bool spriteRect = false; // an upright sprite quad, u along x and v along y
+        bool opaque = false;     // plain colour of alpha 1
         int32_t next = -1;       // the next primitive of its batch
     };
     struct Batch {
         UIDrawMode mode = UIDrawMode::Sprite;
+        bool opaque = false;
         glm::vec2 lo{0.0f}, hi{0.0f};
         int32_t head = -1, tail = -1;
     };

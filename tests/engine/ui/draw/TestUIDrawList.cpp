@@ -661,6 +661,23 @@ TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
     EXPECT_EQ(list.commands()[0].indexCount, 30u);
 }
 
+TEST_F(DrawListTest, OpaquePlainColourIsACommandOfItsOwnThatNeedsNoBlending)
+{
+    Transform& root = m_canvas->transform();
+    MakeCornerImage("Solid", root, {0, 0}, {100, 100})->SetColor({0, 0, 1, 1});
+    MakeCornerImage("Faint", root, {200, 0}, {100, 100})->SetColor({0, 0, 1, 0.5f});
+    MakeCornerImage("Solid2", root, {400, 0}, {100, 100})->SetColor({1, 0, 0, 1});
+    MakeCornerImage("Sprite", root, {600, 0}, {100, 100})->SetSprite("ui/plain");
+    const UIDrawList& list = Build();
+    ASSERT_EQ(list.commands().size(), 3u);
+    uint32_t opaque = 0;
+    for (const UIDrawCommand& c : list.commands()) {
+        EXPECT_TRUE(!c.opaque || c.mode == UIDrawMode::Solid);
+        opaque += c.opaque ? c.indexCount : 0;
+    }
+    EXPECT_EQ(opaque, 12u) << "the two of alpha 1, together";
+}
+
 TEST_F(DrawListTest, OpaqueRectanglesHideWhatLiesWhollyUnderThem)
 {
     const std::vector<uint8_t> px = QuadrantAtlas();
