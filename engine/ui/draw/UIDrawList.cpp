@@ -210,8 +210,8 @@ void UIDrawList::GatherByMode(size_t from)
             ++occluder;
         bool hidden = false;
         for (size_t k = occluder; k < m_occluders.size() && !hidden; ++k) {
-            const Primitive& o = m_primitives[m_occluders[k]];
-            hidden = o.lo.x <= p.lo.x && o.lo.y <= p.lo.y && p.hi.x <= o.hi.x && p.hi.y <= o.hi.y;
+            const glm::vec4& o = m_opaqueRects[k]; // the occluder's box, packed
+            hidden = o.x <= p.lo.x && o.y <= p.lo.y && p.hi.x <= o.z && p.hi.y <= o.w;
         }
         if (hidden)
             continue; // every pixel of it is painted over, opaquely
@@ -271,7 +271,9 @@ void UIDrawList::CutAroundOccluders(size_t i, size_t from)
     m_pieces.push_back({p.lo, p.hi});
     bool cut = false;
     for (size_t k = from; k < m_occluders.size(); ++k) {
-        const Primitive& o = m_primitives[m_occluders[k]];
+        const Box o{{m_opaqueRects[k].x, m_opaqueRects[k].y}, {m_opaqueRects[k].z, m_opaqueRects[k].w}};
+        if (!Overlap(p, o))
+            continue;
         for (size_t r = 0; r < m_pieces.size() && m_pieces.size() + 3 <= MAX_PIECES;) {
             const Box piece = m_pieces[r];
             const glm::vec2 lo = glm::max(piece.lo, o.lo), hi = glm::min(piece.hi, o.hi);

@@ -190,7 +190,7 @@ private:
     size_t m_commandedPrimitives = 0; // primitives already in commands
     std::vector<Batch> m_batches;
     std::vector<uint32_t> m_gathered;
-    std::vector<uint32_t> m_occluders; // primitives that are opaque rectangles, in order
+    std::vector<uint32_t> m_occluders; // primitives that are opaque rectangles, in order (boxes: m_opaqueRects)
     struct Box {
         glm::vec2 lo{0.0f}, hi{0.0f};
     };
