@@ -68,6 +68,14 @@ float SpriteTexels::WorstRatio(glm::vec2 lo, glm::vec2 hi, glm::vec2 screenSize)
     return texels / pixels;
 }
 
+// Texels per screen pixel of a quad whose u runs along x and v along y: the sampler's
+// level of detail is that of the axis that shrinks most.
+float SpriteTexels::AxisRatio(glm::vec2 lo, glm::vec2 hi, glm::vec2 screenSize)
+{
+    const glm::vec2 perPixel = (hi - lo) / glm::max(screenSize, glm::vec2(1.0f));
+    return std::max(perPixel.x, perPixel.y);
+}
+
 // At that many texels per screen pixel: the mip levels the sampler may blend, each
 // widening the footprint by a texel of its own (blocks of 2^level texels, bilinear
 // neighbours). A sample at s reads texels floor(s) - below to ceil(s) + above. False when
@@ -91,14 +99,14 @@ bool SpriteTexels::Margins(float ratio, int& below, int& above)
     return true;
 }
 
-uint8_t SpriteTexels::Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const
+uint8_t SpriteTexels::Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize, bool alongAxes) const
 {
     if (m_blocks.empty())
         return 0;
     const glm::vec2 size(static_cast<float>(m_width), static_cast<float>(m_height));
     const glm::vec2 lo = glm::min(uvMin, uvMax) * size, hi = glm::max(uvMin, uvMax) * size;
     int below = 0, above = 0; // texels of margin before lo and after hi
-    if (!Margins(WorstRatio(lo, hi, screenSize), below, above))
+    if (!Margins(alongAxes ? AxisRatio(lo, hi, screenSize) : WorstRatio(lo, hi, screenSize), below, above))
         return 0;
     const int x0 = std::max(static_cast<int>(std::floor(lo.x)) - below, 0);
     const int y0 = std::max(static_cast<int>(std::floor(lo.y)) - below, 0);
@@ -142,11 +150,8 @@ SpriteTexels::Layout SpriteTexels::Compute(glm::vec2 uvA, glm::vec2 uvB, glm::ve
     const glm::vec2 size(static_cast<float>(m_width), static_cast<float>(m_height));
     const glm::vec2 a = uvA * size, b = uvB * size;
     const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
-    // u along x and v along y: the sampler's level of detail is that of the axis that
-    // shrinks most.
-    const glm::vec2 perPixel = (hi - lo) / glm::max(screenSize, glm::vec2(1.0f));
     int below = 0, above = 0;
-    if (!Margins(std::max(perPixel.x, perPixel.y), below, above) || hi.x <= lo.x || hi.y <= lo.y)
+    if (!Margins(AxisRatio(lo, hi, screenSize), below, above) || hi.x <= lo.x || hi.y <= lo.y)
         return out;
     // The blocks any pixel of the quad reads from.
     const int x0 = std::max(static_cast<int>(std::floor(lo.x)) - below, 0) / BLOCK;

@@ -30,7 +30,9 @@ public:
 
     // The flags of the texels a quad samples: uv rectangle uvMin..uvMax (either corner
     // first) drawn over a screen rectangle of screenSize pixels. 0 when nothing is known.
-    uint8_t Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize) const;
+    // alongAxes: an upright quad with u along x and v along y, whose sampler's level of
+    // detail is known from each axis's own scale (else the quad may be turned any way).
+    uint8_t Classify(glm::vec2 uvMin, glm::vec2 uvMax, glm::vec2 screenSize, bool alongAxes = false) const;
     // Whether an upright quad of that uv rectangle over screenSize pixels (either way
     // round) has at most one texel per pixel along both of its sides: its sampler reads
     // level 0 only. False when nothing is known.
@@ -55,6 +57,7 @@ public:
 private:
     Layout Compute(glm::vec2 uvA, glm::vec2 uvB, glm::vec2 screenSize) const;
     static float WorstRatio(glm::vec2 lo, glm::vec2 hi, glm::vec2 screenSize);
+    static float AxisRatio(glm::vec2 lo, glm::vec2 hi, glm::vec2 screenSize);
     static bool Margins(float ratio, int& below, int& above);
     int m_width = 0, m_height = 0;
     int m_columns = 0, m_rows = 0;

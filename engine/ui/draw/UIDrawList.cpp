@@ -517,13 +517,13 @@ void UIDrawList::Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colou
             uvLo = glm::min(uvLo, pts[i].uv);
             uvHi = glm::max(uvHi, pts[i].uv);
         }
-        const uint8_t texels = m_texels->Classify(uvLo, uvHi, prim.hi - prim.lo);
+        glm::vec2 uvA(0.0f), uvB(0.0f);
+        const bool aligned = upright && AlignedUvs(pts, prim.lo, prim.hi, uvA, uvB);
+        const uint8_t texels = m_texels->Classify(uvLo, uvHi, prim.hi - prim.lo, aligned);
         if (texels & SpriteTexels::CLEAR)
             return; // colour times clear texels: nothing to blend
         if (texels & SpriteTexels::WHITE)
             mode = UIDrawMode::Solid; // colour times white: the colour
-        glm::vec2 uvA(0.0f), uvB(0.0f);
-        const bool aligned = upright && AlignedUvs(pts, prim.lo, prim.hi, uvA, uvB);
         if (mode == UIDrawMode::Sprite && aligned && m_texels->MagnifiedAlong(uvA, uvB, prim.hi - prim.lo))
             mode = UIDrawMode::SpriteMagnified; // (a split's pieces keep the whole quad's filtering)
         else if (mode == UIDrawMode::Sprite && upright && m_texels->Magnified(uvLo, uvHi, prim.hi - prim.lo))

@@ -528,6 +528,10 @@ TEST(SpriteTexelsTest, ClassifiesWhatFilteringCanReach)
     };
     for (const auto& c : cases)
         EXPECT_EQ(texels.Classify(c.uvMin, c.uvMax, c.screen), c.flags) << c.what;
+    // A thin quad at 1:1: turned a quarter it would be minified four times (the mip levels
+    // reach the clear quadrant), upright with u along x it reads level 0 alone.
+    EXPECT_EQ(texels.Classify(uv(8, 8), uv(24, 12), {16, 4}), 0);
+    EXPECT_EQ(texels.Classify(uv(8, 8), uv(24, 12), {16, 4}, true), SpriteTexels::WHITE | SpriteTexels::OPAQUE);
     // Level 0 alone: at most a texel per pixel along both sides, whichever way round.
     EXPECT_TRUE(texels.Magnified(uv(8, 8), uv(24, 24), {100, 16}));
     EXPECT_TRUE(texels.Magnified(uv(24, 8), uv(8, 40), {32, 40}));
