@@ -26,7 +26,9 @@ layout(location = 3) in vec2 a_params;   // mode (0 sprite, 1 text, 2 plain), te
 uniform vec2 u_screen;                    // 2 / surface size
 uniform vec2 u_fontTexel;                 // 1 / font texture size
 out vec2 v_uv;
-out vec4 v_colour;
+// Every polygon of the list has one colour: flat, not interpolated (the same value, and
+// less work per pixel for a software rasteriser).
+flat out vec4 v_colour;
 flat out float v_mode;
 flat out float v_edge;
 void main()
@@ -44,7 +46,7 @@ void main()
 // texture it samples, whether the pixel uses it or not.
 const char* const UI_FRAGMENT = R"(
 in vec2 v_uv;
-in vec4 v_colour;
+flat in vec4 v_colour;
 flat in float v_mode;
 flat in float v_edge;
 uniform sampler2D u_sprites;
@@ -431,6 +433,7 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
     int current = -1;
     bool external = false; // unit 0 holds a picture of its own
     bool sampling = false;  // unit 0 samples through m_levelZeroSampler
+    bool blending = true;
     for (const UIDrawCommand& c : list.commands()) {
         unsigned texture = m_spriteTexture;
         if (!c.texture.empty() && (texture = ExternalTexture(c.texture)) == 0)
@@ -454,12 +457,21 @@ void GLInterfaceRenderer::Draw(const UIDrawList& list, const UITextureImage& spr
             glUniform1i(p.sprites, 0);
             glUniform1i(p.font, 1);
         }
+        if (c.opaque != !blending) {
+            blending = !c.opaque;
+            if (blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                        Offset(c.firstIndex * sizeof(uint32_t)));
         ++m_stats.drawCalls;
     }
     if (sampling)
         glBindSampler(0, 0);
+    if (!blending)
+        glEnable(GL_BLEND);
     glBindVertexArray(0);
     m_stats.vertices = static_cast<int>(vertices.size());
     m_stats.triangles = static_cast<int>(indices.size() / 3);

@@ -5,7 +5,8 @@
 // distance field, a plain colour): the sprite atlas (RGBA, premultiplied, mipmapped) and
 // the font atlas (distance fields) are bound on two units.
 // Textures are uploaded again only when their version changes; the vertex stream is
-// orphaned and refilled every frame. Premultiplied blending, no depth test.
+// orphaned and refilled every frame. Premultiplied blending (none for the commands of
+// opaque plain colour), no depth test.
 //
 // Needs a current context for its whole life; destroy it before the context.
 #include "engine/ui/draw/UIDrawList.h"

@@ -24,15 +24,16 @@
 
 namespace eng {
 
-namespace {
-
-constexpr float EPS = 1e-6f;
-constexpr int MAX_CLIP_POINTS = 16;
-
-struct ClipPoint {
+struct UIClipPoint {
     glm::vec2 p;
     glm::vec2 uv;
 };
+
+namespace {
+
+using ClipPoint = UIClipPoint;
+constexpr float EPS = 1e-6f;
+constexpr int MAX_CLIP_POINTS = 16;
 
 // Sutherland-Hodgman against one edge of the clip rectangle: keeps the side where
 // sign * (coordinate - limit) >= 0.
@@ -78,6 +79,24 @@ Rect ScreenBounds(const glm::mat4& toScreen, const Rect& r)
     return Rect::MinMax(lo, hi);
 }
 
+// The uvs at the lower left (uvA) and upper right (uvB) corners of an upright quad whose
+// box is lo..hi, when its u follows x and its v follows y (no quarter turn).
+bool AlignedUvs(const UIClipPoint* pts, glm::vec2 lo, glm::vec2 hi, glm::vec2& uvA, glm::vec2& uvB)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (pts[i].p == lo)
+            uvA = pts[i].uv;
+        else if (pts[i].p == hi)
+            uvB = pts[i].uv;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 want(pts[i].p.x == lo.x ? uvA.x : uvB.x, pts[i].p.y == lo.y ? uvA.y : uvB.y);
+        if (pts[i].uv != want)
+            return false;
+    }
+    return true;
+}
+
 float NormaliseDegrees(float a)
 {
     a = std::fmod(a, 360.0f);
@@ -102,6 +121,10 @@ namespace {
 // A cut quad becomes at most this many rectangles; a cut must save this much area.
 constexpr size_t MAX_PIECES = 32;
 constexpr float MIN_CUT_AREA = 32.0f * 32.0f;
+// A sprite quad's white part is drawn as plain colour when it is at least this big (each
+// split adds up to four quads).
+constexpr float MIN_SPLIT_SIDE = 8.0f;
+constexpr float MIN_SPLIT_AREA = 24.0f * 24.0f;
 
 } // namespace
 
@@ -187,15 +210,16 @@ void UIDrawList::GatherByMode(size_t from)
             ++occluder;
         bool hidden = false;
         for (size_t k = occluder; k < m_occluders.size() && !hidden; ++k) {
-            const Primitive& o = m_primitives[m_occluders[k]];
-            hidden = o.lo.x <= p.lo.x && o.lo.y <= p.lo.y && p.hi.x <= o.hi.x && p.hi.y <= o.hi.y;
+            const glm::vec4& o = m_opaqueRects[k]; // the occluder's box, packed
+            hidden = o.x <= p.lo.x && o.y <= p.lo.y && p.hi.x <= o.z && p.hi.y <= o.w;
         }
         if (hidden)
             continue; // every pixel of it is painted over, opaquely
-        if (p.plainRect)
+        if (p.plainRect || p.spriteRect)
             CutAroundOccluders(i, occluder);
         int last = static_cast<int>(m_batches.size()) - 1;
-        while (last >= 0 && m_batches[static_cast<size_t>(last)].mode != p.mode)
+        while (last >= 0 && (m_batches[static_cast<size_t>(last)].mode != p.mode ||
+                             m_batches[static_cast<size_t>(last)].opaque != p.opaque))
             --last;
         bool joins = last >= 0;
         for (size_t k = static_cast<size_t>(last + 1); joins && k < m_batches.size(); ++k) {
@@ -207,6 +231,7 @@ void UIDrawList::GatherByMode(size_t from)
         if (!joins) {
             Batch b;
             b.mode = p.mode;
+            b.opaque = p.opaque;
             b.lo = p.lo;
             b.hi = p.hi;
             m_batches.push_back(b);
@@ -230,7 +255,7 @@ void UIDrawList::GatherByMode(size_t from)
             m_gathered.insert(m_gathered.end(), m_indices.begin() + p.firstIndex,
                               m_indices.begin() + p.firstIndex + p.indexCount);
         }
-        m_commands.push_back({start, static_cast<uint32_t>(first + m_gathered.size()) - start, {}, b.mode});
+        m_commands.push_back({start, static_cast<uint32_t>(first + m_gathered.size()) - start, {}, b.mode, b.opaque});
     }
     // Cut quads' pieces were added after the range: the gathered indices fit in it.
     std::copy(m_gathered.begin(), m_gathered.end(), m_indices.begin() + first);
@@ -239,15 +264,16 @@ void UIDrawList::GatherByMode(size_t from)
 
 void UIDrawList::CutAroundOccluders(size_t i, size_t from)
 {
-    // One colour on every pixel: leaving out what a later opaque rectangle paints over
-    // changes no pixel. Axis-aligned pieces that share edges with each other and with the
+    // Leaving out what a later opaque rectangle paints over changes no pixel. Axis-aligned pieces that share edges with each other and with the
     // rectangle cover every other pixel centre of the quad once.
     Primitive& p = m_primitives[i];
     m_pieces.clear();
     m_pieces.push_back({p.lo, p.hi});
     bool cut = false;
     for (size_t k = from; k < m_occluders.size(); ++k) {
-        const Primitive& o = m_primitives[m_occluders[k]];
+        const Box o{{m_opaqueRects[k].x, m_opaqueRects[k].y}, {m_opaqueRects[k].z, m_opaqueRects[k].w}};
+        if (!Overlap(p, o))
+            continue;
         for (size_t r = 0; r < m_pieces.size() && m_pieces.size() + 3 <= MAX_PIECES;) {
             const Box piece = m_pieces[r];
             const glm::vec2 lo = glm::max(piece.lo, o.lo), hi = glm::min(piece.hi, o.hi);
@@ -271,12 +297,26 @@ void UIDrawList::CutAroundOccluders(size_t i, size_t from)
     if (!cut)
         return;
     UIVertex v = m_vertices[m_indices[p.firstIndex]];
+    // A sprite's pieces sample what it sampled there: its uvs from its corners (u along
+    // x, v along y).
+    glm::vec2 uvA = v.uv, uvB = v.uv;
+    if (p.spriteRect)
+        for (uint32_t k = p.firstIndex; k < p.firstIndex + p.indexCount; ++k) {
+            const UIVertex& corner = m_vertices[m_indices[k]];
+            if (corner.position == p.lo)
+                uvA = corner.uv;
+            else if (corner.position == p.hi)
+                uvB = corner.uv;
+        }
+    const glm::vec2 size = p.hi - p.lo;
     p.firstIndex = static_cast<uint32_t>(m_indices.size());
     p.indexCount = static_cast<uint32_t>(6 * m_pieces.size());
     for (const Box& b : m_pieces) {
         const auto base = static_cast<uint32_t>(m_vertices.size());
         for (const glm::vec2& corner : {b.lo, glm::vec2(b.hi.x, b.lo.y), b.hi, glm::vec2(b.lo.x, b.hi.y)}) {
             v.position = corner;
+            if (p.spriteRect)
+                v.uv = uvA + (uvB - uvA) * ((corner - p.lo) / size);
             m_vertices.push_back(v);
         }
         for (const uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
@@ -448,6 +488,12 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
                 return;
         }
     }
+    Add(ctx, pts, n, colour, mode, edge, true);
+}
+
+void UIDrawList::Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colour, UIDrawMode mode, uint8_t edge,
+                     bool split)
+{
     Primitive prim;
     prim.lo = glm::vec2(std::numeric_limits<float>::max());
     prim.hi = glm::vec2(-std::numeric_limits<float>::max());
@@ -464,26 +510,35 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
         corners |= 1u << ((left ? 0 : 1) + (bottom ? 0 : 2));
     }
     upright = upright && corners == 15u;
-    if (mode == UIDrawMode::Sprite && m_texels && !m_ownPicture) {
+    // A split's pieces come as SpriteMagnified when the whole quad was.
+    if ((mode == UIDrawMode::Sprite || mode == UIDrawMode::SpriteMagnified) && m_texels && !m_ownPicture) {
         glm::vec2 uvLo = pts[0].uv, uvHi = pts[0].uv;
         for (int i = 1; i < n; ++i) {
             uvLo = glm::min(uvLo, pts[i].uv);
             uvHi = glm::max(uvHi, pts[i].uv);
         }
-        const uint8_t texels = m_texels->Classify(uvLo, uvHi, prim.hi - prim.lo);
+        glm::vec2 uvA(0.0f), uvB(0.0f);
+        const bool aligned = upright && AlignedUvs(pts, prim.lo, prim.hi, uvA, uvB);
+        const uint8_t texels = m_texels->Classify(uvLo, uvHi, prim.hi - prim.lo, aligned);
         if (texels & SpriteTexels::CLEAR)
             return; // colour times clear texels: nothing to blend
         if (texels & SpriteTexels::WHITE)
             mode = UIDrawMode::Solid; // colour times white: the colour
-        else if (upright && m_texels->Magnified(uvLo, uvHi, prim.hi - prim.lo))
+        if (mode == UIDrawMode::Sprite && aligned && m_texels->MagnifiedAlong(uvA, uvB, prim.hi - prim.lo))
+            mode = UIDrawMode::SpriteMagnified; // (a split's pieces keep the whole quad's filtering)
+        else if (mode == UIDrawMode::Sprite && upright && m_texels->Magnified(uvLo, uvHi, prim.hi - prim.lo))
             mode = UIDrawMode::SpriteMagnified;
+        if (split && aligned && mode != UIDrawMode::Solid && SplitSprite(ctx, prim.lo, prim.hi, uvA, uvB, colour, mode))
+            return;
         prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
+        prim.spriteRect = aligned && mode != UIDrawMode::Solid;
     } else {
         prim.opaqueRect = mode == UIDrawMode::Solid;
     }
     // Opaque: a colour of alpha 1 over opaque texels, on an upright rectangle.
     prim.opaqueRect = prim.opaqueRect && (colour >> 24) == 255 && upright;
     prim.plainRect = upright && mode == UIDrawMode::Solid;
+    prim.opaque = mode == UIDrawMode::Solid && (colour >> 24) == 255;
     if (prim.opaqueRect) {
         m_occluders.push_back(static_cast<uint32_t>(m_primitives.size()));
         m_opaqueRects.emplace_back(prim.lo, prim.hi);
@@ -509,6 +564,43 @@ void UIDrawList::Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* 
     }
     ctx.triangles += n - 2;
     m_stats.triangles += n - 2;
+}
+
+bool UIDrawList::SplitSprite(Context& ctx, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvA, glm::vec2 uvB, uint32_t colour,
+                             UIDrawMode mode)
+{
+    const glm::vec2 size = hi - lo;
+    const SpriteTexels::Layout layout = m_texels->Split(uvA, uvB, size);
+    const glm::vec2 liveLo = layout.liveLo, liveHi = layout.liveHi;
+    const bool trimmed = liveLo != glm::vec2(0.0f) || liveHi != glm::vec2(1.0f);
+    const bool white = layout.white && (layout.whiteHi.x - layout.whiteLo.x) * size.x >= MIN_SPLIT_SIDE &&
+                       (layout.whiteHi.y - layout.whiteLo.y) * size.y >= MIN_SPLIT_SIDE &&
+                       (layout.whiteHi.x - layout.whiteLo.x) * (layout.whiteHi.y - layout.whiteLo.y) * size.x * size.y >=
+                           MIN_SPLIT_AREA;
+    if (!trimmed && !white)
+        return false;
+    // Pieces as fractions of the box; the corners of neighbours are computed from the
+    // same fractions, so the pieces share their edges exactly and cover each pixel of
+    // the live part once.
+    const auto piece = [&](glm::vec2 f0, glm::vec2 f1, UIDrawMode pieceMode) {
+        if (f1.x <= f0.x || f1.y <= f0.y)
+            return;
+        const glm::vec2 p0 = lo + size * f0, p1 = lo + size * f1;
+        const glm::vec2 t0 = uvA + (uvB - uvA) * f0, t1 = uvA + (uvB - uvA) * f1;
+        const UIClipPoint quad[4] = {{p0, t0}, {{p1.x, p0.y}, {t1.x, t0.y}}, {p1, t1}, {{p0.x, p1.y}, {t0.x, t1.y}}};
+        Add(ctx, quad, 4, colour, pieceMode, 0, false);
+    };
+    if (!white) {
+        piece(liveLo, liveHi, mode);
+        return true;
+    }
+    const glm::vec2 w0 = layout.whiteLo, w1 = layout.whiteHi;
+    piece(liveLo, {liveHi.x, w0.y}, mode);                 // below the white
+    piece({liveLo.x, w1.y}, liveHi, mode);                 // above it
+    piece({liveLo.x, w0.y}, {w0.x, w1.y}, mode);           // left of it
+    piece({w1.x, w0.y}, {liveHi.x, w1.y}, mode);           // right of it
+    piece(w0, w1, UIDrawMode::Solid);                      // the white: colour times 1
+    return true;
 }
 
 int UIDrawList::RadialFill(const Rect& r, int method, int origin, bool clockwise, float amount, glm::vec2* out)

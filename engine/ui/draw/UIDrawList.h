@@ -35,6 +35,7 @@ class RawImage;
 class Shadow;
 class TextGraphic;
 struct PlacedRun;
+struct UIClipPoint; // a point of a polygon being added: screen position and uv
 
 // Where the sprites come from: the game's SpriteAtlas (SpriteAtlasSource) or a test's.
 class UISpriteSource {
@@ -52,7 +53,7 @@ enum class UIDrawMode : uint8_t { Sprite = 0, Text = 1, Solid = 2, SpriteMagnifi
 struct UIVertex {
     glm::vec2 position{0.0f}; // screen pixels
     glm::vec2 uv{0.0f};
-    uint32_t colour = 0;      // premultiplied RGBA8, r in the lowest byte
+    uint32_t colour = 0;      // premultiplied RGBA8, r in the lowest byte; one per polygon
     uint8_t mode = 0;         // UIDrawMode
     uint8_t edge = 0;         // text: the field value drawn as the glyph's edge
     uint8_t pad[2] = {0, 0};
@@ -68,6 +69,9 @@ struct UIDrawCommand {
     // How every pixel of the command is coloured (its vertices' mode): a back end draws
     // each mode with a program of its own, which samples only what that mode needs.
     UIDrawMode mode = UIDrawMode::Sprite;
+    // Plain colour of alpha 1 on every pixel: blending changes nothing, so a back end may
+    // draw it without (a software rasteriser then does not read what is under it).
+    bool opaque = false;
 };
 
 struct UIDrawStats {
@@ -93,9 +97,9 @@ public:
 
     const std::vector<UIVertex>& vertices() const { return m_vertices; }
     const std::vector<uint32_t>& indices() const { return m_indices; }
-    // One command per mode and layer: triangles of one mode are gathered into one command,
-    // moved in front of what came between them only where they overlap none of it, so
-    // every pixel is blended in the list's order. A raw image showing a picture of its
+    // One command per mode and layer (opaque plain colour apart): triangles of one mode
+    // are gathered into one command, moved in front of what came between them only where
+    // they overlap none of it, so every pixel is blended in the list's order. A raw image showing a picture of its
     // own (see externalTexture) is a command of its own, in its place.
     const std::vector<UIDrawCommand>& commands() const { return m_commands; }
     const UIDrawStats& stats() const { return m_stats; }
@@ -142,14 +146,22 @@ private:
     // A convex polygon in the graphic's local space, clipped and added as a fan.
     void Polygon(Context& ctx, const glm::vec2* local, const glm::vec2* uv, int count, uint32_t colour, UIDrawMode mode,
                  uint8_t edge);
+    // Adds a clipped convex polygon (screen space). split: an upright sprite quad may be
+    // drawn as pieces (SplitSprite).
+    void Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colour, UIDrawMode mode, uint8_t edge, bool split);
+    // Draws an upright sprite quad (box lo..hi) as its parts that read more than clear
+    // texels, its largest white part as plain colour; false when that gains nothing.
+    // uvA and uvB: the uvs at lo and hi (u follows x, v follows y).
+    bool SplitSprite(Context& ctx, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvA, glm::vec2 uvB, uint32_t colour,
+                     UIDrawMode mode);
     bool ClipFor(const Graphic& g, const Canvas& sortingCanvas, Rect& clip) const;
     void MissingSprite(const std::string& name, const Graphic& g);
     // Ends the commands at the list's end: the triangles since the last command gathered
     // by mode (texture empty), or one command drawn from a picture of its own.
     void CloseCommand(const std::string& texture);
     void GatherByMode(size_t firstPrimitive);
-    // Draws primitive i (an upright plain quad) as the rectangles of it that the opaque
-    // rectangles m_occluders[from..] leave uncovered, when they cover some of it.
+    // Draws primitive i (an upright plain or sprite quad) as the rectangles of it that the
+    // opaque rectangles m_occluders[from..] leave uncovered, when they cover some of it.
     void CutAroundOccluders(size_t i, size_t from);
 
     // A polygon as added: its indices, screen box and mode, for gathering by mode.
@@ -160,10 +172,13 @@ private:
         UIDrawMode mode = UIDrawMode::Sprite;
         bool opaqueRect = false; // covers its box with opaque pixels
         bool plainRect = false;  // an upright quad of one plain colour
+        bool spriteRect = false; // an upright sprite quad, u along x and v along y
+        bool opaque = false;     // plain colour of alpha 1
         int32_t next = -1;       // the next primitive of its batch
     };
     struct Batch {
         UIDrawMode mode = UIDrawMode::Sprite;
+        bool opaque = false;
         glm::vec2 lo{0.0f}, hi{0.0f};
         int32_t head = -1, tail = -1;
     };
@@ -175,7 +190,7 @@ private:
     size_t m_commandedPrimitives = 0; // primitives already in commands
     std::vector<Batch> m_batches;
     std::vector<uint32_t> m_gathered;
-    std::vector<uint32_t> m_occluders; // primitives that are opaque rectangles, in order
+    std::vector<uint32_t> m_occluders; // primitives that are opaque rectangles, in order (boxes: m_opaqueRects)
     struct Box {
         glm::vec2 lo{0.0f}, hi{0.0f};
     };

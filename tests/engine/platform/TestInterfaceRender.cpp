@@ -205,6 +205,73 @@ TEST_F(InterfaceRenderTest, SpritesRedrawnElsewhereAreDrawnFromTheirNewPlaces)
     EXPECT_NEAR(c.g, 0, 3) << c;
 }
 
+// Sprites drawn as pieces (the white part in plain colour, the clear part left out, what a
+// later opaque part paints over left out) give the pixels of the same sprites drawn
+// whole, sampled everywhere, at any scale.
+TEST_F(InterfaceRenderTest, SpritesDrawnInPiecesLookAsDrawnWhole)
+{
+    // 32x16: a grey ramp, white, a translucent pattern, clear (premultiplied).
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (x < 4)
+                pixels.insert(pixels.end(), {uint8_t(60 * x), uint8_t(60 * x), uint8_t(60 * x), 255});
+            else if (x < 20)
+                pixels.insert(pixels.end(), {255, 255, 255, 255});
+            else if (x < 24)
+                pixels.insert(pixels.end(), {uint8_t(8 * y), 0, uint8_t(20 * (x - 20)), 128});
+            else
+                pixels.insert(pixels.end(), {0, 0, 0, 0});
+        }
+    AtlasRegion all;
+    all.uvMin = glm::vec2(0.0f);
+    all.uvMax = glm::vec2(1.0f);
+    all.size = {32, 16};
+    m_sprites.regions["strip"] = all;
+    uint32_t version = 1;
+    GLInterfaceRenderer::Sources sources;
+    sources.sprites = &m_sprites;
+    sources.spriteImage = [&](int, int) {
+        // Version 2 is the same texture with its pixels gone: nothing is known of them.
+        return UITextureImage{32, 16, version == 1 ? &pixels : nullptr, version};
+    };
+    m_ui->SetSources(std::move(sources));
+    Canvas* canvas = MakeCanvas("Canvas");
+    const struct {
+        glm::vec2 corner, size;
+        glm::vec4 colour;
+    } images[] = {
+        {{10.3f, 20.6f}, {256.0f, 128.0f}, glm::vec4(1.0f)},          // magnified 8 times
+        {{300.0f, 20.0f}, {32.0f, 16.0f}, glm::vec4(1.0f)},           // 1:1
+        {{300.5f, 60.25f}, {211.7f, 40.3f}, {1.0f, 0.6f, 0.2f, 0.8f}}, // stretched unevenly, tinted
+        {{5.5f, 250.5f}, {300.0f, 160.0f}, {0.9f, 0.9f, 0.9f, 0.9f}}, // partly under the next one's white
+        {{20.0f, 300.0f}, {480.0f, 500.0f}, {0.3f, 0.9f, 0.5f, 1.0f}}, // magnified, over the others
+        {{40.0f, 850.0f}, {24.0f, 12.0f}, glm::vec4(1.0f)},           // minified
+    };
+    for (const auto& i : images) {
+        Image* image = Make<Image>("Strip", canvas->transform(), i.corner, i.size);
+        image->SetSprite("strip");
+        image->SetColor(i.colour);
+    }
+    Frame();
+    const int pieces = m_ui->stats().triangles;
+    const std::vector<uint8_t> split = ReadScreen();
+    version = 2;
+    Frame();
+    EXPECT_LT(m_ui->stats().triangles, pieces) << "whole quads, fewer triangles";
+    const std::vector<uint8_t> whole = ReadScreen();
+    int off = 0, offByOne = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const int d = std::abs(int(split[i]) - int(whole[i]));
+        offByOne += d == 1 ? 1 : 0;
+        if (d > 1 && ++off <= 5)
+            ADD_FAILURE() << "pixel " << (i / 4) % WIDTH << "," << (i / 4) / WIDTH << " channel " << i % 4 << ": "
+                          << int(split[i]) << " instead of " << int(whole[i]);
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_LT(offByOne, 50) << "rounding of the pieces' uvs, at most";
+}
+
 TEST_F(InterfaceRenderTest, TextInksInsideItsLabelOnly)
 {
     if (!m_fontLoaded)

@@ -528,6 +528,10 @@ TEST(SpriteTexelsTest, ClassifiesWhatFilteringCanReach)
     };
     for (const auto& c : cases)
         EXPECT_EQ(texels.Classify(c.uvMin, c.uvMax, c.screen), c.flags) << c.what;
+    // A thin quad at 1:1: turned a quarter it would be minified four times (the mip levels
+    // reach the clear quadrant), upright with u along x it reads level 0 alone.
+    EXPECT_EQ(texels.Classify(uv(8, 8), uv(24, 12), {16, 4}), 0);
+    EXPECT_EQ(texels.Classify(uv(8, 8), uv(24, 12), {16, 4}, true), SpriteTexels::WHITE | SpriteTexels::OPAQUE);
     // Level 0 alone: at most a texel per pixel along both sides, whichever way round.
     EXPECT_TRUE(texels.Magnified(uv(8, 8), uv(24, 24), {100, 16}));
     EXPECT_TRUE(texels.Magnified(uv(24, 8), uv(8, 40), {32, 40}));
@@ -537,6 +541,74 @@ TEST(SpriteTexelsTest, ClassifiesWhatFilteringCanReach)
     EXPECT_EQ(texels.Classify(uv(40, 8), uv(56, 24), {100, 100}), SpriteTexels::CLEAR);
     texels.Update(64, 64, nullptr, 2); // another atlas, not read
     EXPECT_TRUE(texels.empty());
+}
+
+TEST(SpriteTexelsTest, SplitsAQuadIntoWhatItsPixelsRead)
+{
+    const std::vector<uint8_t> px = QuadrantAtlas();
+    SpriteTexels texels;
+    EXPECT_FALSE(texels.Split({0, 0}, {1, 1}, {64, 64}).white) << "nothing read yet";
+    texels.Update(64, 64, &px, 1);
+    const auto uv = [](float x, float y) { return glm::vec2(x / 64.0f, y / 64.0f); };
+    const glm::vec2 none(-1.0f); // no white part
+    const struct {
+        glm::vec2 uvA, uvB, screen;
+        glm::vec2 liveLo, liveHi, whiteLo, whiteHi;
+        const char* what;
+    } cases[] = {
+        // Magnified ten times: bilinear reads a texel below floor(s), none above ceil(s).
+        {uv(8, 8), uv(56, 24), {480, 160}, {0, 0}, {25 / 48.0f, 1}, {0, 0}, {23 / 48.0f, 1}, "white, then clear"},
+        {uv(56, 24), uv(8, 8), {480, 160}, {23 / 48.0f, 0}, {1, 1}, {25 / 48.0f, 0}, {1, 1}, "the same, uvs the other way"},
+        // About 1:1: two texels of margin on both sides.
+        {uv(8, 8), uv(56, 24), {48, 16}, {0, 0}, {26 / 48.0f, 1}, {0, 0}, {21 / 48.0f, 1}, "white, then clear, 1:1"},
+        {uv(40, 40), uv(56, 56), {160, 160}, {0, 0}, {1, 1}, none, none, "a translucent pattern"},
+        {uv(8, 8), uv(24, 56), {160, 480}, {0, 0}, {1, 1}, {0, 0}, {1, 23 / 48.0f}, "white under opaque red"},
+    };
+    for (const auto& c : cases) {
+        const SpriteTexels::Layout l = texels.Split(c.uvA, c.uvB, c.screen);
+        EXPECT_NEAR(l.liveLo.x, c.liveLo.x, 1e-5f) << c.what;
+        EXPECT_NEAR(l.liveLo.y, c.liveLo.y, 1e-5f) << c.what;
+        EXPECT_NEAR(l.liveHi.x, c.liveHi.x, 1e-5f) << c.what;
+        EXPECT_NEAR(l.liveHi.y, c.liveHi.y, 1e-5f) << c.what;
+        EXPECT_EQ(l.white, c.whiteLo != none) << c.what;
+        if (l.white && c.whiteLo != none) {
+            EXPECT_NEAR(l.whiteLo.x, c.whiteLo.x, 1e-5f) << c.what;
+            EXPECT_NEAR(l.whiteLo.y, c.whiteLo.y, 1e-5f) << c.what;
+            EXPECT_NEAR(l.whiteHi.x, c.whiteHi.x, 1e-5f) << c.what;
+            EXPECT_NEAR(l.whiteHi.y, c.whiteHi.y, 1e-5f) << c.what;
+        }
+    }
+    const SpriteTexels::Layout clear = texels.Split(uv(40, 8), uv(56, 24), {160, 160});
+    EXPECT_FALSE(clear.liveHi.x > clear.liveLo.x) << "all clear: nothing live";
+}
+
+TEST_F(DrawListTest, ASpriteIsDrawnAsItsWhitePartInPlainColourAndTheRestLeftOutWhereItIsClear)
+{
+    const std::vector<uint8_t> px = QuadrantAtlas();
+    SpriteTexels texels;
+    texels.Update(64, 64, &px, 1);
+    AtlasRegion half; // white, then clear
+    half.uvMin = {8 / 64.0f, 8 / 64.0f};
+    half.uvMax = {56 / 64.0f, 24 / 64.0f};
+    half.size = {48, 16};
+    m_sprites.regions["t/half"] = half;
+    MakeCornerImage("Half", m_canvas->transform(), {0, 0}, {480, 160})->SetSprite("t/half");
+    m_list.SetTexels(&texels);
+    const UIDrawList& list = Build();
+    // Ten pixels a texel: the white reaches to texel 31 (pixel 230), what is not clear
+    // is read up to texel 33 (pixel 250).
+    ASSERT_EQ(list.commands().size(), 2u);
+    EXPECT_EQ(list.commands()[0].mode, UIDrawMode::SpriteMagnified);
+    EXPECT_EQ(list.commands()[1].mode, UIDrawMode::Solid);
+    const std::vector<float> xs = Distinct(0);
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[1], 230.0f, 1e-3f);
+    EXPECT_NEAR(xs[2], 250.0f, 1e-3f);
+    EXPECT_NEAR(ListArea(list), 250.0f * 160.0f, 1e-2f);
+    for (const UIVertex& v : list.vertices()) // the uvs follow the pieces
+        EXPECT_NEAR(v.uv.x * 64.0f, 8.0f + v.position.x / 10.0f, 1e-3f);
+    ASSERT_EQ(list.opaqueRects().size(), 1u) << "the white part";
+    EXPECT_EQ(list.opaqueRects()[0], glm::vec4(0, 0, 230, 160));
 }
 
 TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
@@ -566,15 +638,16 @@ TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
         MakeCornerImage(i.name, m_canvas->transform(), i.corner, {100, 100})->SetSprite(i.sprite);
     m_list.SetTexels(&texels);
     const UIDrawList& list = Build();
-    // A and C (apart from B) in one call; B, white, as a plain colour over A; D over B
-    // after it; E, all clear, not at all. The sprites, magnified, read level 0 only.
+    // A and C (apart from B) in one call, A as the two pieces of it around B; B, white,
+    // as a plain colour over A; D over B after it; E, all clear, not at all. The sprites,
+    // magnified, read level 0 only.
     ASSERT_EQ(list.commands().size(), 3u);
     const UIDrawMode modes[3] = {UIDrawMode::SpriteMagnified, UIDrawMode::Solid, UIDrawMode::SpriteMagnified};
     const float firstX[3] = {0, 50, 120};
     for (size_t c = 0; c < 3; ++c) {
         const UIDrawCommand& command = list.commands()[c];
         EXPECT_EQ(command.mode, modes[c]) << c;
-        EXPECT_EQ(command.indexCount, c == 0 ? 12u : 6u) << c;
+        EXPECT_EQ(command.indexCount, c == 0 ? 18u : 6u) << c;
         float lo = 1e9f;
         for (uint32_t i = 0; i < command.indexCount; ++i) {
             const UIVertex& v = list.vertices()[list.indices()[command.firstIndex + i]];
@@ -583,12 +656,30 @@ TEST_F(DrawListTest, TrianglesGatherByModeWithoutPassingWhatTheyOverlap)
         }
         EXPECT_EQ(lo, firstX[c]) << c;
     }
-    EXPECT_EQ(list.vertices().size(), 16u);
+    EXPECT_EQ(list.vertices().size(), 24u) << "A's pieces after the rest";
+    EXPECT_NEAR(ListArea(list), 4 * 100 * 100 - 50 * 50, 1e-2f) << "not A under B";
 
     m_list.SetTexels(nullptr); // nothing known: every sprite samples, in one call
     Build();
     ASSERT_EQ(list.commands().size(), 1u);
     EXPECT_EQ(list.commands()[0].indexCount, 30u);
+}
+
+TEST_F(DrawListTest, OpaquePlainColourIsACommandOfItsOwnThatNeedsNoBlending)
+{
+    Transform& root = m_canvas->transform();
+    MakeCornerImage("Solid", root, {0, 0}, {100, 100})->SetColor({0, 0, 1, 1});
+    MakeCornerImage("Faint", root, {200, 0}, {100, 100})->SetColor({0, 0, 1, 0.5f});
+    MakeCornerImage("Solid2", root, {400, 0}, {100, 100})->SetColor({1, 0, 0, 1});
+    MakeCornerImage("Sprite", root, {600, 0}, {100, 100})->SetSprite("ui/plain");
+    const UIDrawList& list = Build();
+    ASSERT_EQ(list.commands().size(), 3u);
+    uint32_t opaque = 0;
+    for (const UIDrawCommand& c : list.commands()) {
+        EXPECT_TRUE(!c.opaque || c.mode == UIDrawMode::Solid);
+        opaque += c.opaque ? c.indexCount : 0;
+    }
+    EXPECT_EQ(opaque, 12u) << "the two of alpha 1, together";
 }
 
 TEST_F(DrawListTest, OpaqueRectanglesHideWhatLiesWhollyUnderThem)
