@@ -74,6 +74,14 @@ bool TqCharacterFade::CoversATarget() const
     return covers;
 }
 
+void TqCharacterFade::Start()
+{
+    // Meshes are made on their first use. Ask for every one under the character now, in
+    // the frame that builds the level, rather than in the play frame that first projects it.
+    for (const eng::MeshRenderer* mesh : Meshes(m_allMeshes, true))
+        mesh->drawMesh();
+}
+
 void TqCharacterFade::LateUpdate()
 {
     if (!m_targetMov)
@@ -105,16 +113,56 @@ eng::MaterialPtr TqCharacterFade::FadedCopy(const eng::MaterialPtr& base, float 
     return copy;
 }
 
+bool TqCharacterFade::SlotsAsApplied(const std::vector<eng::MeshRenderer*>& meshes) const
+{
+    size_t k = 0;
+    for (const eng::MeshRenderer* mesh : meshes) {
+        const std::vector<eng::MaterialPtr>& slots = mesh->sharedMaterials();
+        if (k + 2 + slots.size() > m_appliedSlots.size() || m_appliedSlots[k] != mesh ||
+            m_appliedSlots[k + 1] != reinterpret_cast<const void*>(slots.size()))
+            return false;
+        k += 2;
+        for (const eng::MaterialPtr& slot : slots)
+            if (m_appliedSlots[k++] != slot.get())
+                return false;
+    }
+    return k == m_appliedSlots.size();
+}
+
+void TqCharacterFade::RecordSlots(const std::vector<eng::MeshRenderer*>& meshes)
+{
+    m_appliedSlots.clear();
+    for (const eng::MeshRenderer* mesh : meshes) {
+        const std::vector<eng::MaterialPtr>& slots = mesh->sharedMaterials();
+        m_appliedSlots.push_back(mesh);
+        m_appliedSlots.push_back(reinterpret_cast<const void*>(slots.size()));
+        for (const eng::MaterialPtr& slot : slots)
+            m_appliedSlots.push_back(slot.get());
+    }
+}
+
 void TqCharacterFade::Apply(float alpha)
 {
     const bool faded = alpha < 1.0f;
     if (!faded && m_applied >= 1.0f)
         return; // nothing of ours is on the meshes
+    const std::vector<eng::MeshRenderer*>& meshes = Meshes(m_allMeshes, true);
+    // Faded before and still faded, with every slot as the last pass left it: each holds
+    // our copy of its material already, and only the copies' colours may have to follow
+    // the alpha or their originals.
+    if (faded && m_applied < 1.0f && SlotsAsApplied(meshes)) {
+        m_applied = alpha;
+        for (auto& [base, copy] : m_copies) {
+            const glm::vec4 c = base->colour();
+            if (copy->colour() != glm::vec4(c.r, c.g, c.b, c.a * alpha))
+                copy->SetColour(glm::vec4(c.r, c.g, c.b, c.a * alpha));
+        }
+        return;
+    }
     m_applied = alpha;
-    for (eng::MeshRenderer* mesh : Meshes(m_allMeshes, true)) {
-        // A new list of slots is built only when one changes (while a fade runs, the
-        // copies on the meshes stay and only their colours move), and a mesh of one
-        // slot has it replaced in place.
+    for (eng::MeshRenderer* mesh : meshes) {
+        // A new list of slots is built only when one changes, and a mesh of one slot has
+        // it replaced in place.
         const std::vector<eng::MaterialPtr>& slots = mesh->sharedMaterials();
         std::vector<eng::MaterialPtr> changed;
         for (size_t i = 0; i < slots.size(); ++i) {
@@ -139,6 +187,7 @@ void TqCharacterFade::Apply(float alpha)
         if (!changed.empty())
             mesh->SetSharedMaterials(std::move(changed));
     }
+    RecordSlots(meshes);
 }
 
 void TqCharacterFade::Reflect(eng::Fields& f) { f.Field("m_targetMov", m_targetMov); }
