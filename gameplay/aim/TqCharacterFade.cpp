@@ -10,6 +10,7 @@
 #include "gameplay/aim/TqTargetMov.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 ENG_REGISTER_COMPONENT(TqCharacterFade)
@@ -35,7 +36,12 @@ glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) cons
     const auto inside = [&r](const glm::vec2& p) { return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w; };
     if (covers)
         *covers = false;
-    const eng::Camera::Projection projection = camera.projection(); // once for all the corners
+    // The camera's matrices once for all the corners, as one world-to-clip matrix (a
+    // corner costs one product instead of two), and its view depth from the view matrix.
+    const eng::Camera::Projection projection = camera.projection();
+    const glm::mat4 worldToClip = projection.projection * projection.view;
+    const glm::mat4& view = projection.view;
+    const glm::vec4& pixels = projection.pixels;
     // Meshes only: trails and effects under the character are no part of its body.
     for (const eng::MeshRenderer* mesh : Meshes(m_shownMeshes, false)) {
         if (!mesh->enabled() || !mesh->drawMesh())
@@ -44,9 +50,13 @@ glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) cons
         const glm::vec3 lo = b.min(), hi = b.max();
         for (int i = 0; i < 8; ++i) {
             const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-            const glm::vec3 s = projection.ToScreen(corner);
-            if (s.z <= 0.0f)
+            const float depth = (view[0][2] * corner.x + view[1][2] * corner.y) + (view[2][2] * corner.z + view[3][2]);
+            if (depth <= 0.0f)
                 continue; // behind the camera
+            const glm::vec4 clip = worldToClip * glm::vec4(corner, 1.0f);
+            // A point in the camera's plane has no perspective image: no infinities.
+            const float w = std::fabs(clip.w) < 1e-12f ? (clip.w < 0.0f ? -1e-12f : 1e-12f) : clip.w;
+            const glm::vec2 s = glm::vec2(pixels.x, pixels.y) + (glm::vec2(clip) / w + 1.0f) * 0.5f * glm::vec2(pixels.z, pixels.w);
             r = glm::vec4(std::min(r.x, s.x), std::min(r.y, s.y), std::max(r.z, s.x), std::max(r.w, s.y));
         }
         if (covers && std::any_of(m_centres.begin(), m_centres.end(), inside)) {
