@@ -45,7 +45,12 @@ void GameObject::SetActive(bool active)
     m_activeSelf = active;
     UpdateActiveInHierarchy();
     World& world = World::Get();
-    world.MarkOrderDirty();
+    // Only an object that comes on needs the update order rebuilt (a walk of every live
+    // object); one that goes off is skipped by the passes where it stands.
+    if (!was && m_activeInHierarchy)
+        world.MarkOrderDirty();
+    else
+        world.MarkDeactivated();
     if (!world.IsLive(*this))
         return;
     if (!was && m_activeInHierarchy)

@@ -93,6 +93,9 @@ public:
         m_orderDirty = true;
         ++m_structureVersion;
     }
+    // Objects went inactive: the order may keep their components, as the passes skip
+    // inactive objects anyway; only the hierarchy caches have to look again.
+    void MarkDeactivated() { ++m_structureVersion; }
     // Changes whenever objects are created, destroyed, re-parented, reordered or switched
     // on or off, or scenes change: caches of hierarchy order compare it.
     uint64_t structureVersion() const { return m_structureVersion; }

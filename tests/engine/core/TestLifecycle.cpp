@@ -140,6 +140,37 @@ TEST_F(EngineTest, UpdatesFollowHierarchyOrder)
     EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "A1.Update"));
 }
 
+// Switching objects off and on, also a parent of another and also twice before a pass,
+// leaves the others and the returning ones in hierarchy order.
+TEST_F(EngineTest, ObjectsSwitchedOffAndOnKeepTheHierarchyOrder)
+{
+    GameObject* a = GameObject::Create("A");
+    GameObject* a1 = GameObject::Create("A1", &a->transform());
+    GameObject* b = GameObject::Create("B");
+    GameObject* c = GameObject::Create("C");
+    for (GameObject* go : {c, b, a1, a})
+        go->AddComponent<Recorder>();
+    Engine::Frame(0.001f);
+    Take();
+    a->SetActive(false);
+    c->SetActive(false);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("A.OnDisable", "A1.OnDisable", "C.OnDisable", "B.Update"));
+    c->SetActive(true);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("C.OnEnable", "B.Update", "C.Update"));
+    a1->SetActive(false);
+    a->SetActive(true);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("A.OnEnable", "A.Update", "B.Update", "C.Update"));
+    a1->SetActive(true);
+    b->SetActive(false);
+    b->SetActive(true);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("A1.OnEnable", "B.OnDisable", "B.OnEnable", "A.Update", "A1.Update", "B.Update",
+                                    "C.Update"));
+}
+
 // Has Update only, through a base that has no hooks of its own.
 class QuietBase : public Behaviour {};
 class OnlyUpdate : public QuietBase {
