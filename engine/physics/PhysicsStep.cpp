@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -85,7 +86,12 @@ void PhysicsWorld::PrepareStep(float dt, int& substeps)
             r.teleported = false;
             continue;
         }
-        r.target = BodyFrame(r);
+        // The transform's version guards its world pose: an unmoved body keeps its frame.
+        if (const uint32_t version = r.rb->transform().version(); !r.targetKnown || version != r.targetVersion) {
+            r.target = BodyFrame(r);
+            r.targetVersion = version;
+            r.targetKnown = true;
+        }
         const float distance = (r.target.getOrigin() - r.start.getOrigin()).length();
         if (r.teleported || distance > MAX_SWEEP_DISTANCE) {
             r.start = r.target;
