@@ -45,10 +45,11 @@ void GameObject::SetActive(bool active)
     m_activeSelf = active;
     UpdateActiveInHierarchy();
     World& world = World::Get();
-    // Only an object that comes on needs the update order rebuilt (a walk of every live
-    // object); one that goes off is skipped by the passes where it stands.
-    if (!was && m_activeInHierarchy)
-        world.MarkOrderDirty();
+    // An object that comes on joins the update order where it belongs; one that goes off
+    // is skipped by the passes where it stands. Neither rebuilds the order (a walk of every
+    // live object); objects of a scene that is not live are in no order.
+    if (!was && m_activeInHierarchy && world.IsLive(*this))
+        world.OnActivated(*this);
     else
         world.MarkDeactivated();
     if (!world.IsLive(*this))

@@ -354,24 +354,97 @@ void World::FlushDestroyed()
 
 // ---- dispatch ----
 
-void World::AppendOrder(GameObject& go)
+void World::AppendOrder(GameObject& go, std::vector<Component*>& out)
 {
     if (!go.m_activeInHierarchy)
         return;
     for (size_t i = 1; i < go.m_components.size(); ++i) // [0] is the Transform
-        m_order.push_back(go.m_components[i].get());
+        out.push_back(go.m_components[i].get());
     for (Transform* child : go.transform().m_children)
-        AppendOrder(child->gameObject());
+        AppendOrder(child->gameObject(), out);
 }
 
 void World::RebuildOrder()
 {
     m_order.clear();
+    ++m_orderGeneration;
     for (Scene* s : m_sceneOrder)
         if (s->m_live)
             for (GameObject* go : s->m_roots)
-                AppendOrder(*go);
+                AppendOrder(*go, m_order);
+    for (Component* c : m_order)
+        c->m_orderGeneration = m_orderGeneration;
     m_orderDirty = false;
+    m_passesStale = true;
+}
+
+bool World::NextInOrder(const GameObject& root, const Component*& next) const
+{
+    // Walks forward in hierarchy order from the end of root's subtree, switched-off
+    // objects included (their components may still be in the order), a few objects at most.
+    int budget = 64;
+    std::vector<const GameObject*>& stack = m_searchStack;
+    const auto search = [&](const GameObject& from) -> int { // 1 found, 0 none, -1 gave up
+        stack.assign(1, &from);
+        while (!stack.empty()) {
+            const GameObject* go = stack.back();
+            stack.pop_back();
+            if (--budget < 0)
+                return -1;
+            for (size_t i = 1; i < go->m_components.size(); ++i)
+                if (InOrder(*go->m_components[i])) {
+                    next = go->m_components[i].get();
+                    return 1;
+                }
+            const auto& children = go->transform().m_children;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(&(*it)->gameObject());
+        }
+        return 0;
+    };
+    next = nullptr;
+    const GameObject* node = &root;
+    for (const Transform* parent = node->transform().parent(); parent; parent = node->transform().parent()) {
+        const auto& siblings = parent->m_children;
+        auto it = std::find(siblings.begin(), siblings.end(), &node->transform());
+        for (++it; it < siblings.end(); ++it)
+            if (const int r = search((*it)->gameObject()); r != 0)
+                return r > 0;
+        node = &parent->gameObject();
+    }
+    const auto& roots = node->m_scene->m_roots;
+    for (auto it = std::find(roots.begin(), roots.end(), node) + 1; it < roots.end(); ++it)
+        if (const int r = search(**it); r != 0)
+            return r > 0;
+    auto scene = std::find(m_sceneOrder.begin(), m_sceneOrder.end(), node->m_scene);
+    for (++scene; scene < m_sceneOrder.end(); ++scene)
+        if ((*scene)->m_live)
+            for (const GameObject* go : (*scene)->m_roots)
+                if (const int r = search(*go); r != 0)
+                    return r > 0;
+    return true;
+}
+
+void World::OnActivated(GameObject& root)
+{
+    ++m_structureVersion;
+    if (m_orderDirty)
+        return; // rebuilt before the next pass anyway
+    m_joining.clear();
+    AppendOrder(root, m_joining);
+    const auto in = [this](const Component* c) { return InOrder(*c); };
+    if (std::all_of(m_joining.begin(), m_joining.end(), in))
+        return; // back on since the order was made: it never left it
+    const Component* next = nullptr;
+    const bool placed = std::none_of(m_joining.begin(), m_joining.end(), in) && NextInOrder(root, next);
+    const auto at = next ? std::find(m_order.begin(), m_order.end(), next) : m_order.end();
+    if (!placed || (next && at == m_order.end())) {
+        MarkOrderDirty();
+        return;
+    }
+    for (Component* c : m_joining)
+        c->m_orderGeneration = m_orderGeneration;
+    m_order.insert(at, m_joining.begin(), m_joining.end());
     m_passesStale = true;
 }
 
@@ -500,6 +573,7 @@ void World::Reset()
     m_activeScene = CreateScene("Untitled");
     m_activeScene->m_live = true;
     m_order.clear();
+    ++m_orderGeneration;
     for (auto* pass : {&m_fixedUpdatePass, &m_updatePass, &m_lateUpdatePass, &m_overlayPass})
         pass->clear();
     MarkOrderDirty();

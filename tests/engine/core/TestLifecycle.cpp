@@ -171,6 +171,52 @@ TEST_F(EngineTest, ObjectsSwitchedOffAndOnKeepTheHierarchyOrder)
                                     "C.Update"));
 }
 
+// Objects switched on join the order where the hierarchy puts them, without a rebuild:
+// after every one of many switches (objects with and without components, nested, first
+// and last, some coming back after going off) the Updates run in hierarchy order.
+TEST_F(EngineTest, ManySwitchesOnAndOffKeepTheUpdatesInHierarchyOrder)
+{
+    std::vector<GameObject*> all;
+    for (int r = 0; r < 3; ++r) {
+        GameObject* root = GameObject::Create("R" + std::to_string(r));
+        all.push_back(root);
+        for (int c = 0; c < 3; ++c) {
+            GameObject* child = GameObject::Create(root->name() + "C" + std::to_string(c), &root->transform());
+            all.push_back(child);
+            for (int g = 0; g < 2; ++g)
+                all.push_back(GameObject::Create(child->name() + "G" + std::to_string(g), &child->transform()));
+        }
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % 4 != 1) // some objects have only their transform
+            all[i]->AddComponent<Recorder>();
+    const auto expected = [&] {
+        std::vector<std::string> names;
+        ForEachGameObject([&](GameObject& go) {
+            if (go.GetComponent<Recorder>())
+                names.push_back(go.name() + ".Update");
+        }, false);
+        return names;
+    };
+    const auto updates = [] {
+        std::vector<std::string> out;
+        for (const std::string& call : Take())
+            if (call.size() > 7 && call.compare(call.size() - 7, 7, ".Update") == 0)
+                out.push_back(call);
+        return out;
+    };
+    Engine::Frame(0.02f);
+    Take();
+    uint32_t seed = 12345;
+    for (int step = 0; step < 300; ++step) {
+        seed = seed * 1664525u + 1013904223u;
+        GameObject* go = all[(seed >> 8) % all.size()];
+        go->SetActive(!go->activeSelf());
+        Engine::Frame(0.02f);
+        ASSERT_EQ(updates(), expected()) << "after switching " << go->name() << " at step " << step;
+    }
+}
+
 // Has Update only, through a base that has no hooks of its own.
 class QuietBase : public Behaviour {};
 class OnlyUpdate : public QuietBase {
