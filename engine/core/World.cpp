@@ -425,6 +425,39 @@ bool World::NextInOrder(const GameObject& root, const Component*& next) const
     return true;
 }
 
+void World::LeaveOrder(GameObject& root)
+{
+    if (m_orderDirty)
+        return;
+    // The subtree's components in the order, switched-off ones included, are one run of
+    // it: they are in hierarchy order, and nothing outside the subtree lies between them.
+    m_joining.clear();
+    std::vector<const GameObject*>& stack = m_searchStack;
+    stack.assign(1, &root);
+    while (!stack.empty()) {
+        const GameObject* go = stack.back();
+        stack.pop_back();
+        for (size_t i = 1; i < go->m_components.size(); ++i)
+            if (InOrder(*go->m_components[i]))
+                m_joining.push_back(go->m_components[i].get());
+        const auto& children = go->transform().m_children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    if (m_joining.empty())
+        return;
+    const auto first = std::find(m_order.begin(), m_order.end(), m_joining.front());
+    if (static_cast<size_t>(m_order.end() - first) < m_joining.size() ||
+        !std::equal(m_joining.begin(), m_joining.end(), first)) {
+        MarkOrderDirty();
+        return;
+    }
+    m_order.erase(first, first + static_cast<std::ptrdiff_t>(m_joining.size()));
+    for (Component* c : m_joining)
+        c->m_orderGeneration = 0;
+    m_passesStale = true;
+}
+
 void World::OnActivated(GameObject& root)
 {
     ++m_structureVersion;

@@ -99,6 +99,9 @@ public:
     // An object of a live scene came on: its components join the update order where the
     // hierarchy puts them, or the order is rebuilt when that place is not found quickly.
     void OnActivated(GameObject& root);
+    // An object is about to move in the hierarchy: its components leave the update order
+    // (OnActivated puts them back where it lands), or the order is to be rebuilt.
+    void LeaveOrder(GameObject& root);
     // Changes whenever objects are created, destroyed, re-parented, reordered or switched
     // on or off, or scenes change: caches of hierarchy order compare it.
     uint64_t structureVersion() const { return m_structureVersion; }
@@ -133,7 +136,7 @@ private:
     // Changes with every new order: a component is in it when it holds the same number.
     // Components of objects switched off since may stay in it.
     uint32_t m_orderGeneration = 1;
-    std::vector<Component*> m_joining; // OnActivated's, kept for its buffer
+    std::vector<Component*> m_joining; // OnActivated's and LeaveOrder's, kept for its buffer
     mutable std::vector<const GameObject*> m_searchStack; // NextInOrder's, likewise
     // m_order without the components whose hook of that pass is the empty default;
     // rebuilt (buffers kept) after m_order, or once a pass met a new empty one.

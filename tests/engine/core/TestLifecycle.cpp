@@ -171,10 +171,11 @@ TEST_F(EngineTest, ObjectsSwitchedOffAndOnKeepTheHierarchyOrder)
                                     "C.Update"));
 }
 
-// Objects switched on join the order where the hierarchy puts them, without a rebuild:
-// after every one of many switches (objects with and without components, nested, first
-// and last, some coming back after going off) the Updates run in hierarchy order.
-TEST_F(EngineTest, ManySwitchesOnAndOffKeepTheUpdatesInHierarchyOrder)
+// Objects switched on or moved join the order where the hierarchy puts them, without a
+// rebuild: after every one of many switches and moves (objects with and without
+// components, nested, first and last, some coming back after going off, some moved while
+// off) the Updates run in hierarchy order.
+TEST_F(EngineTest, ManySwitchesAndMovesKeepTheUpdatesInHierarchyOrder)
 {
     std::vector<GameObject*> all;
     for (int r = 0; r < 3; ++r) {
@@ -211,9 +212,15 @@ TEST_F(EngineTest, ManySwitchesOnAndOffKeepTheUpdatesInHierarchyOrder)
     for (int step = 0; step < 300; ++step) {
         seed = seed * 1664525u + 1013904223u;
         GameObject* go = all[(seed >> 8) % all.size()];
-        go->SetActive(!go->activeSelf());
+        if (step % 3 == 2) {
+            GameObject* to = all[(seed >> 16) % all.size()];
+            Transform* parent = to == go || to->transform().IsChildOf(&go->transform()) ? nullptr : &to->transform();
+            go->transform().SetParent(parent, step % 2 == 0);
+        } else {
+            go->SetActive(!go->activeSelf());
+        }
         Engine::Frame(0.02f);
-        ASSERT_EQ(updates(), expected()) << "after switching " << go->name() << " at step " << step;
+        ASSERT_EQ(updates(), expected()) << "after step " << step << " on " << go->name();
     }
 }
 
