@@ -51,7 +51,7 @@ void GameObject::SetActive(bool active)
     if (!was && m_activeInHierarchy && world.IsLive(*this))
         world.OnActivated(*this);
     else
-        world.MarkDeactivated();
+        world.MarkStructureChanged();
     if (!world.IsLive(*this))
         return;
     if (!was && m_activeInHierarchy)

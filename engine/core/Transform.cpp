@@ -218,7 +218,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     if (isLive && go.activeInHierarchy())
         world.OnActivated(go);
     else
-        world.MarkDeactivated();
+        world.MarkStructureChanged();
     if (isLive && go.activeInHierarchy() && (!wasActive || !wasLive))
         world.OnBecameActive(go);
     else if (wasLive && wasActive && (!go.activeInHierarchy() || !isLive))

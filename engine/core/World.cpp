@@ -86,7 +86,7 @@ GameObject* World::NewObject(std::string name, Scene* scene, Transform* parent)
         scene->m_roots.push_back(go);
     }
     go->UpdateActiveInHierarchy();
-    MarkOrderDirty();
+    MarkStructureChanged(); // it has no component for the order yet
     return go;
 }
 
@@ -204,10 +204,20 @@ void World::DisableTree(GameObject& go)
 
 void World::OnComponentAdded(Component& c)
 {
-    MarkOrderDirty();
     GameObject& go = c.gameObject();
-    if (!IsLive(go) || !go.m_activeInHierarchy)
+    if (!IsLive(go) || !go.m_activeInHierarchy) {
+        MarkStructureChanged(); // in no order until the object comes on
         return;
+    }
+    // The last of its object's components: after the others, before its children's.
+    ++m_structureVersion;
+    if (const Component* next = nullptr; !m_orderDirty) {
+        m_joining.assign(1, &c);
+        if (NextInOrder(go, true, next))
+            JoinOrder(m_joining, next);
+        else
+            MarkOrderDirty();
+    }
     c.m_awoken = true;
     c.Awake();
     if (!c.m_dead && c.m_enabled && go.m_activeInHierarchy && !c.m_enabledCalled) {
@@ -378,7 +388,7 @@ void World::RebuildOrder()
     m_passesStale = true;
 }
 
-bool World::NextInOrder(const GameObject& root, const Component*& next) const
+bool World::NextInOrder(const GameObject& root, bool withinRoot, const Component*& next) const
 {
     // Walks forward in hierarchy order from the end of root's subtree, switched-off
     // objects included (their components may still be in the order), a few objects at most.
@@ -403,6 +413,10 @@ bool World::NextInOrder(const GameObject& root, const Component*& next) const
         return 0;
     };
     next = nullptr;
+    if (withinRoot)
+        for (const Transform* child : root.transform().m_children)
+            if (const int r = search(child->gameObject()); r != 0)
+                return r > 0;
     const GameObject* node = &root;
     for (const Transform* parent = node->transform().parent(); parent; parent = node->transform().parent()) {
         const auto& siblings = parent->m_children;
@@ -469,15 +483,22 @@ void World::OnActivated(GameObject& root)
     if (std::all_of(m_joining.begin(), m_joining.end(), in))
         return; // back on since the order was made: it never left it
     const Component* next = nullptr;
-    const bool placed = std::none_of(m_joining.begin(), m_joining.end(), in) && NextInOrder(root, next);
+    if (std::none_of(m_joining.begin(), m_joining.end(), in) && NextInOrder(root, false, next))
+        JoinOrder(m_joining, next);
+    else
+        MarkOrderDirty();
+}
+
+void World::JoinOrder(const std::vector<Component*>& joining, const Component* next)
+{
     const auto at = next ? std::find(m_order.begin(), m_order.end(), next) : m_order.end();
-    if (!placed || (next && at == m_order.end())) {
+    if (next && at == m_order.end()) {
         MarkOrderDirty();
         return;
     }
-    for (Component* c : m_joining)
+    for (Component* c : joining)
         c->m_orderGeneration = m_orderGeneration;
-    m_order.insert(at, m_joining.begin(), m_joining.end());
+    m_order.insert(at, joining.begin(), joining.end());
     m_passesStale = true;
 }
 

@@ -93,9 +93,10 @@ public:
         m_orderDirty = true;
         ++m_structureVersion;
     }
-    // Objects went inactive: the order may keep their components, as the passes skip
-    // inactive objects anyway; only the hierarchy caches have to look again.
-    void MarkDeactivated() { ++m_structureVersion; }
+    // The hierarchy changed and the update order may stay as it is (objects went off: the
+    // passes skip them where they stand; a new object has no components in it yet): only
+    // the hierarchy caches have to look again.
+    void MarkStructureChanged() { ++m_structureVersion; }
     // An object of a live scene came on: its components join the update order where the
     // hierarchy puts them, or the order is rebuilt when that place is not found quickly.
     void OnActivated(GameObject& root);
@@ -114,9 +115,11 @@ private:
     void RebuildOrder();
     void AppendOrder(GameObject& go, std::vector<Component*>& out);
     bool InOrder(const Component& c) const { return c.m_orderGeneration == m_orderGeneration; }
-    // The first component in the order of the objects after root's subtree (nullptr: none;
-    // false when the search gave up).
-    bool NextInOrder(const GameObject& root, const Component*& next) const;
+    // The first component in the order of the objects after root's subtree, or after root
+    // itself with withinRoot (nullptr: none; false when the search gave up).
+    bool NextInOrder(const GameObject& root, bool withinRoot, const Component*& next) const;
+    // Puts components that are in no order yet before next (nullptr: at the end).
+    void JoinOrder(const std::vector<Component*>& joining, const Component* next);
     void DestroyObjectTree(GameObject& go);
     void DestroyComponent(Component& c);
     void DisableTree(GameObject& go);

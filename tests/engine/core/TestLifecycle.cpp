@@ -171,10 +171,10 @@ TEST_F(EngineTest, ObjectsSwitchedOffAndOnKeepTheHierarchyOrder)
                                     "C.Update"));
 }
 
-// Objects switched on or moved join the order where the hierarchy puts them, without a
-// rebuild: after every one of many switches and moves (objects with and without
-// components, nested, first and last, some coming back after going off, some moved while
-// off) the Updates run in hierarchy order.
+// Objects switched on, moved or given components join the order where the hierarchy
+// puts them, without a rebuild: after every one of many switches, moves and additions
+// (objects with and without components, nested, first and last, some coming back after
+// going off, some moved while off) the Updates run in hierarchy order.
 TEST_F(EngineTest, ManySwitchesAndMovesKeepTheUpdatesInHierarchyOrder)
 {
     std::vector<GameObject*> all;
@@ -194,8 +194,9 @@ TEST_F(EngineTest, ManySwitchesAndMovesKeepTheUpdatesInHierarchyOrder)
     const auto expected = [&] {
         std::vector<std::string> names;
         ForEachGameObject([&](GameObject& go) {
-            if (go.GetComponent<Recorder>())
-                names.push_back(go.name() + ".Update");
+            std::vector<Recorder*> recorders;
+            go.GetComponents(recorders);
+            names.insert(names.end(), recorders.size(), go.name() + ".Update");
         }, false);
         return names;
     };
@@ -212,7 +213,14 @@ TEST_F(EngineTest, ManySwitchesAndMovesKeepTheUpdatesInHierarchyOrder)
     for (int step = 0; step < 300; ++step) {
         seed = seed * 1664525u + 1013904223u;
         GameObject* go = all[(seed >> 8) % all.size()];
-        if (step % 3 == 2) {
+        if (step % 7 == 6) {
+            // A new object, or one more component on one (also on a switched-off one).
+            GameObject* at = all[(seed >> 16) % all.size()];
+            if (step % 2 == 0)
+                at = GameObject::Create("N" + std::to_string(step), &at->transform());
+            at->AddComponent<Recorder>();
+            all.push_back(at);
+        } else if (step % 3 == 2) {
             GameObject* to = all[(seed >> 16) % all.size()];
             Transform* parent = to == go || to->transform().IsChildOf(&go->transform()) ? nullptr : &to->transform();
             go->transform().SetParent(parent, step % 2 == 0);
