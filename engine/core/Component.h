@@ -81,6 +81,7 @@ private:
     bool m_dead = false;          // destroyed; memory freed at a safe point
     enum : uint8_t { HOOK_FIXED_UPDATE = 1, HOOK_UPDATE = 2, HOOK_LATE_UPDATE = 4, HOOK_OVERLAY = 8 };
     uint8_t m_emptyHooks = 0;     // per-frame hooks found to be the do-nothing defaults
+    uint32_t m_orderGeneration = 0; // the world's order generation when it joined the order
 };
 
 // A component that can be switched on and off; the base of all scripted behaviour.

@@ -45,7 +45,13 @@ void GameObject::SetActive(bool active)
     m_activeSelf = active;
     UpdateActiveInHierarchy();
     World& world = World::Get();
-    world.MarkOrderDirty();
+    // An object that comes on joins the update order where it belongs; one that goes off
+    // is skipped by the passes where it stands. Neither rebuilds the order (a walk of every
+    // live object); objects of a scene that is not live are in no order.
+    if (!was && m_activeInHierarchy && world.IsLive(*this))
+        world.OnActivated(*this);
+    else
+        world.MarkStructureChanged();
     if (!world.IsLive(*this))
         return;
     if (!was && m_activeInHierarchy)

@@ -182,6 +182,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     World& world = World::Get();
     const bool wasActive = go.activeInHierarchy();
     const bool wasLive = world.IsLive(go);
+    if (wasLive)
+        world.LeaveOrder(go); // and joins it again where it lands, below
 
     if (m_parent) {
         auto& list = m_parent->m_children;
@@ -212,8 +214,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     }
 
     go.UpdateActiveInHierarchy();
-    world.MarkOrderDirty();
     const bool isLive = world.IsLive(go);
+    if (isLive && go.activeInHierarchy())
+        world.OnActivated(go);
+    else
+        world.MarkStructureChanged();
     if (isLive && go.activeInHierarchy() && (!wasActive || !wasLive))
         world.OnBecameActive(go);
     else if (wasLive && wasActive && (!go.activeInHierarchy() || !isLive))

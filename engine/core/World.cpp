@@ -86,7 +86,7 @@ GameObject* World::NewObject(std::string name, Scene* scene, Transform* parent)
         scene->m_roots.push_back(go);
     }
     go->UpdateActiveInHierarchy();
-    MarkOrderDirty();
+    MarkStructureChanged(); // it has no component for the order yet
     return go;
 }
 
@@ -204,10 +204,20 @@ void World::DisableTree(GameObject& go)
 
 void World::OnComponentAdded(Component& c)
 {
-    MarkOrderDirty();
     GameObject& go = c.gameObject();
-    if (!IsLive(go) || !go.m_activeInHierarchy)
+    if (!IsLive(go) || !go.m_activeInHierarchy) {
+        MarkStructureChanged(); // in no order until the object comes on
         return;
+    }
+    // The last of its object's components: after the others, before its children's.
+    ++m_structureVersion;
+    if (const Component* next = nullptr; !m_orderDirty) {
+        m_joining.assign(1, &c);
+        if (NextInOrder(go, true, next))
+            JoinOrder(m_joining, next);
+        else
+            MarkOrderDirty();
+    }
     c.m_awoken = true;
     c.Awake();
     if (!c.m_dead && c.m_enabled && go.m_activeInHierarchy && !c.m_enabledCalled) {
@@ -354,24 +364,141 @@ void World::FlushDestroyed()
 
 // ---- dispatch ----
 
-void World::AppendOrder(GameObject& go)
+void World::AppendOrder(GameObject& go, std::vector<Component*>& out)
 {
     if (!go.m_activeInHierarchy)
         return;
     for (size_t i = 1; i < go.m_components.size(); ++i) // [0] is the Transform
-        m_order.push_back(go.m_components[i].get());
+        out.push_back(go.m_components[i].get());
     for (Transform* child : go.transform().m_children)
-        AppendOrder(child->gameObject());
+        AppendOrder(child->gameObject(), out);
 }
 
 void World::RebuildOrder()
 {
     m_order.clear();
+    ++m_orderGeneration;
     for (Scene* s : m_sceneOrder)
         if (s->m_live)
             for (GameObject* go : s->m_roots)
-                AppendOrder(*go);
+                AppendOrder(*go, m_order);
+    for (Component* c : m_order)
+        c->m_orderGeneration = m_orderGeneration;
     m_orderDirty = false;
+    m_passesStale = true;
+}
+
+bool World::NextInOrder(const GameObject& root, bool withinRoot, const Component*& next) const
+{
+    // Walks forward in hierarchy order from the end of root's subtree, switched-off
+    // objects included (their components may still be in the order), a few objects at most.
+    int budget = 64;
+    std::vector<const GameObject*>& stack = m_searchStack;
+    const auto search = [&](const GameObject& from) -> int { // 1 found, 0 none, -1 gave up
+        stack.assign(1, &from);
+        while (!stack.empty()) {
+            const GameObject* go = stack.back();
+            stack.pop_back();
+            if (--budget < 0)
+                return -1;
+            for (size_t i = 1; i < go->m_components.size(); ++i)
+                if (InOrder(*go->m_components[i])) {
+                    next = go->m_components[i].get();
+                    return 1;
+                }
+            const auto& children = go->transform().m_children;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(&(*it)->gameObject());
+        }
+        return 0;
+    };
+    next = nullptr;
+    if (withinRoot)
+        for (const Transform* child : root.transform().m_children)
+            if (const int r = search(child->gameObject()); r != 0)
+                return r > 0;
+    const GameObject* node = &root;
+    for (const Transform* parent = node->transform().parent(); parent; parent = node->transform().parent()) {
+        const auto& siblings = parent->m_children;
+        auto it = std::find(siblings.begin(), siblings.end(), &node->transform());
+        for (++it; it < siblings.end(); ++it)
+            if (const int r = search((*it)->gameObject()); r != 0)
+                return r > 0;
+        node = &parent->gameObject();
+    }
+    const auto& roots = node->m_scene->m_roots;
+    for (auto it = std::find(roots.begin(), roots.end(), node) + 1; it < roots.end(); ++it)
+        if (const int r = search(**it); r != 0)
+            return r > 0;
+    auto scene = std::find(m_sceneOrder.begin(), m_sceneOrder.end(), node->m_scene);
+    for (++scene; scene < m_sceneOrder.end(); ++scene)
+        if ((*scene)->m_live)
+            for (const GameObject* go : (*scene)->m_roots)
+                if (const int r = search(*go); r != 0)
+                    return r > 0;
+    return true;
+}
+
+void World::LeaveOrder(GameObject& root)
+{
+    if (m_orderDirty)
+        return;
+    // The subtree's components in the order, switched-off ones included, are one run of
+    // it: they are in hierarchy order, and nothing outside the subtree lies between them.
+    m_joining.clear();
+    std::vector<const GameObject*>& stack = m_searchStack;
+    stack.assign(1, &root);
+    while (!stack.empty()) {
+        const GameObject* go = stack.back();
+        stack.pop_back();
+        for (size_t i = 1; i < go->m_components.size(); ++i)
+            if (InOrder(*go->m_components[i]))
+                m_joining.push_back(go->m_components[i].get());
+        const auto& children = go->transform().m_children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    if (m_joining.empty())
+        return;
+    const auto first = std::find(m_order.begin(), m_order.end(), m_joining.front());
+    if (static_cast<size_t>(m_order.end() - first) < m_joining.size() ||
+        !std::equal(m_joining.begin(), m_joining.end(), first)) {
+        MarkOrderDirty();
+        return;
+    }
+    m_order.erase(first, first + static_cast<std::ptrdiff_t>(m_joining.size()));
+    for (Component* c : m_joining)
+        c->m_orderGeneration = 0;
+    m_passesStale = true;
+}
+
+void World::OnActivated(GameObject& root)
+{
+    ++m_structureVersion;
+    if (m_orderDirty)
+        return; // rebuilt before the next pass anyway
+    m_joining.clear();
+    AppendOrder(root, m_joining);
+    const auto in = [this](const Component* c) { return InOrder(*c); };
+    if (std::all_of(m_joining.begin(), m_joining.end(), in))
+        return; // back on since the order was made: it never left it
+    const Component* next = nullptr;
+    if (std::none_of(m_joining.begin(), m_joining.end(), in) && NextInOrder(root, false, next))
+        JoinOrder(m_joining, next);
+    else
+        MarkOrderDirty();
+}
+
+void World::JoinOrder(const std::vector<Component*>& joining, const Component* next)
+{
+    const auto at = next ? std::find(m_order.begin(), m_order.end(), next) : m_order.end();
+    if (next && at == m_order.end()) {
+        MarkOrderDirty();
+        return;
+    }
+    for (Component* c : joining)
+        c->m_orderGeneration = m_orderGeneration;
+    m_order.insert(at, joining.begin(), joining.end());
     m_passesStale = true;
 }
 
@@ -500,6 +627,7 @@ void World::Reset()
     m_activeScene = CreateScene("Untitled");
     m_activeScene->m_live = true;
     m_order.clear();
+    ++m_orderGeneration;
     for (auto* pass : {&m_fixedUpdatePass, &m_updatePass, &m_lateUpdatePass, &m_overlayPass})
         pass->clear();
     MarkOrderDirty();

@@ -93,6 +93,16 @@ public:
         m_orderDirty = true;
         ++m_structureVersion;
     }
+    // The hierarchy changed and the update order may stay as it is (objects went off: the
+    // passes skip them where they stand; a new object has no components in it yet): only
+    // the hierarchy caches have to look again.
+    void MarkStructureChanged() { ++m_structureVersion; }
+    // An object of a live scene came on: its components join the update order where the
+    // hierarchy puts them, or the order is rebuilt when that place is not found quickly.
+    void OnActivated(GameObject& root);
+    // An object is about to move in the hierarchy: its components leave the update order
+    // (OnActivated puts them back where it lands), or the order is to be rebuilt.
+    void LeaveOrder(GameObject& root);
     // Changes whenever objects are created, destroyed, re-parented, reordered or switched
     // on or off, or scenes change: caches of hierarchy order compare it.
     uint64_t structureVersion() const { return m_structureVersion; }
@@ -103,7 +113,13 @@ private:
     template <class F> void Dispatch(std::vector<Component*>& pass, uint8_t hook, F&& f);
     void RebuildPasses();
     void RebuildOrder();
-    void AppendOrder(GameObject& go);
+    void AppendOrder(GameObject& go, std::vector<Component*>& out);
+    bool InOrder(const Component& c) const { return c.m_orderGeneration == m_orderGeneration; }
+    // The first component in the order of the objects after root's subtree, or after root
+    // itself with withinRoot (nullptr: none; false when the search gave up).
+    bool NextInOrder(const GameObject& root, bool withinRoot, const Component*& next) const;
+    // Puts components that are in no order yet before next (nullptr: at the end).
+    void JoinOrder(const std::vector<Component*>& joining, const Component* next);
     void DestroyObjectTree(GameObject& go);
     void DestroyComponent(Component& c);
     void DisableTree(GameObject& go);
@@ -120,6 +136,11 @@ private:
 
     std::vector<Component*> m_order;
     bool m_orderDirty = true;
+    // Changes with every new order: a component is in it when it holds the same number.
+    // Components of objects switched off since may stay in it.
+    uint32_t m_orderGeneration = 1;
+    std::vector<Component*> m_joining; // OnActivated's and LeaveOrder's, kept for its buffer
+    mutable std::vector<const GameObject*> m_searchStack; // NextInOrder's, likewise
     // m_order without the components whose hook of that pass is the empty default;
     // rebuilt (buffers kept) after m_order, or once a pass met a new empty one.
     std::vector<Component*> m_fixedUpdatePass, m_updatePass, m_lateUpdatePass, m_overlayPass;

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -85,7 +86,12 @@ void PhysicsWorld::PrepareStep(float dt, int& substeps)
             r.teleported = false;
             continue;
         }
-        r.target = BodyFrame(r);
+        // The transform's version guards its world pose: an unmoved body keeps its frame.
+        if (const uint32_t version = r.rb->transform().version(); !r.targetKnown || version != r.targetVersion) {
+            r.target = BodyFrame(r);
+            r.targetVersion = version;
+            r.targetKnown = true;
+        }
         const float distance = (r.target.getOrigin() - r.start.getOrigin()).length();
         if (r.teleported || distance > MAX_SWEEP_DISTANCE) {
             r.start = r.target;
@@ -319,8 +325,17 @@ void PhysicsWorld::CollectManifolds()
                 continue;
             }
         }
+        // Points of one pair of parts come in runs. A point of the same parts as the one
+        // before it, when that one was passed over or found already touching, is too.
+        int lastIndex0 = 0, lastIndex1 = 0;
+        bool lastSettled = false;
         for (int p = 0; p < n; ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
+            if (lastSettled && pt.m_index0 == lastIndex0 && pt.m_index1 == lastIndex1)
+                continue;
+            lastIndex0 = pt.m_index0;
+            lastIndex1 = pt.m_index1;
+            lastSettled = true;
             const int c0 = ColliderOf(o0, pt.m_index0);
             const int c1 = ColliderOf(o1, pt.m_index1);
             if (c0 < 0 || c1 < 0 || c0 == c1)
@@ -335,6 +350,7 @@ void PhysicsWorld::CollectManifolds()
                     m_touched.push_back(key);
                 continue;
             }
+            lastSettled = false;
             const float limit = kind == PairKind::Trigger ? 0.0f : ENTER_DISTANCE;
             const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             const btVector3 rel = EventVelocityAt(c1, point) - EventVelocityAt(c0, point);

@@ -175,6 +175,8 @@ private:
         // Step scratch.
         btTransform start = btTransform::getIdentity();
         btTransform target = btTransform::getIdentity();
+        uint32_t targetVersion = 0;   // the transform's version target was taken at
+        bool targetKnown = false;
         btTransform previousW = btTransform::getIdentity();
         bool moving = false;
         bool wasActive = false;

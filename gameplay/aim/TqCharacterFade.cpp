@@ -10,6 +10,7 @@
 #include "gameplay/aim/TqTargetMov.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 ENG_REGISTER_COMPONENT(TqCharacterFade)
@@ -35,7 +36,12 @@ glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) cons
     const auto inside = [&r](const glm::vec2& p) { return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w; };
     if (covers)
         *covers = false;
-    const eng::Camera::Projection projection = camera.projection(); // once for all the corners
+    // The camera's matrices once for all the corners, as one world-to-clip matrix (a
+    // corner costs one product instead of two), and its view depth from the view matrix.
+    const eng::Camera::Projection projection = camera.projection();
+    const glm::mat4 worldToClip = projection.projection * projection.view;
+    const glm::mat4& view = projection.view;
+    const glm::vec4& pixels = projection.pixels;
     // Meshes only: trails and effects under the character are no part of its body.
     for (const eng::MeshRenderer* mesh : Meshes(m_shownMeshes, false)) {
         if (!mesh->enabled() || !mesh->drawMesh())
@@ -44,9 +50,13 @@ glm::vec4 TqCharacterFade::Project(const eng::Camera& camera, bool* covers) cons
         const glm::vec3 lo = b.min(), hi = b.max();
         for (int i = 0; i < 8; ++i) {
             const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-            const glm::vec3 s = projection.ToScreen(corner);
-            if (s.z <= 0.0f)
+            const float depth = (view[0][2] * corner.x + view[1][2] * corner.y) + (view[2][2] * corner.z + view[3][2]);
+            if (depth <= 0.0f)
                 continue; // behind the camera
+            const glm::vec4 clip = worldToClip * glm::vec4(corner, 1.0f);
+            // A point in the camera's plane has no perspective image: no infinities.
+            const float w = std::fabs(clip.w) < 1e-12f ? (clip.w < 0.0f ? -1e-12f : 1e-12f) : clip.w;
+            const glm::vec2 s = glm::vec2(pixels.x, pixels.y) + (glm::vec2(clip) / w + 1.0f) * 0.5f * glm::vec2(pixels.z, pixels.w);
             r = glm::vec4(std::min(r.x, s.x), std::min(r.y, s.y), std::max(r.z, s.x), std::max(r.w, s.y));
         }
         if (covers && std::any_of(m_centres.begin(), m_centres.end(), inside)) {
@@ -72,6 +82,14 @@ bool TqCharacterFade::CoversATarget() const
     bool covers = false;
     Project(*camera, &covers);
     return covers;
+}
+
+void TqCharacterFade::Start()
+{
+    // Meshes are made on their first use. Ask for every one under the character now, in
+    // the frame that builds the level, rather than in the play frame that first projects it.
+    for (const eng::MeshRenderer* mesh : Meshes(m_allMeshes, true))
+        mesh->drawMesh();
 }
 
 void TqCharacterFade::LateUpdate()
@@ -105,16 +123,56 @@ eng::MaterialPtr TqCharacterFade::FadedCopy(const eng::MaterialPtr& base, float 
     return copy;
 }
 
+bool TqCharacterFade::SlotsAsApplied(const std::vector<eng::MeshRenderer*>& meshes) const
+{
+    size_t k = 0;
+    for (const eng::MeshRenderer* mesh : meshes) {
+        const std::vector<eng::MaterialPtr>& slots = mesh->sharedMaterials();
+        if (k + 2 + slots.size() > m_appliedSlots.size() || m_appliedSlots[k] != mesh ||
+            m_appliedSlots[k + 1] != reinterpret_cast<const void*>(slots.size()))
+            return false;
+        k += 2;
+        for (const eng::MaterialPtr& slot : slots)
+            if (m_appliedSlots[k++] != slot.get())
+                return false;
+    }
+    return k == m_appliedSlots.size();
+}
+
+void TqCharacterFade::RecordSlots(const std::vector<eng::MeshRenderer*>& meshes)
+{
+    m_appliedSlots.clear();
+    for (const eng::MeshRenderer* mesh : meshes) {
+        const std::vector<eng::MaterialPtr>& slots = mesh->sharedMaterials();
+        m_appliedSlots.push_back(mesh);
+        m_appliedSlots.push_back(reinterpret_cast<const void*>(slots.size()));
+        for (const eng::MaterialPtr& slot : slots)
+            m_appliedSlots.push_back(slot.get());
+    }
+}
+
 void TqCharacterFade::Apply(float alpha)
 {
     const bool faded = alpha < 1.0f;
     if (!faded && m_applied >= 1.0f)
         return; // nothing of ours is on the meshes
+    const std::vector<eng::MeshRenderer*>& meshes = Meshes(m_allMeshes, true);
+    // Faded before and still faded, with every slot as the last pass left it: each holds
+    // our copy of its material already, and only the copies' colours may have to follow
+    // the alpha or their originals.
+    if (faded && m_applied < 1.0f && SlotsAsApplied(meshes)) {
+        m_applied = alpha;
+        for (auto& [base, copy] : m_copies) {
+            const glm::vec4 c = base->colour();
+            if (copy->colour() != glm::vec4(c.r, c.g, c.b, c.a * alpha))
+                copy->SetColour(glm::vec4(c.r, c.g, c.b, c.a * alpha));
+        }
+        return;
+    }
     m_applied = alpha;
-    for (eng::MeshRenderer* mesh : Meshes(m_allMeshes, true)) {
-        // A new list of slots is built only when one changes (while a fade runs, the
-        // copies on the meshes stay and only their colours move), and a mesh of one
-        // slot has it replaced in place.
+    for (eng::MeshRenderer* mesh : meshes) {
+        // A new list of slots is built only when one changes, and a mesh of one slot has
+        // it replaced in place.
         const std::vector<eng::MaterialPtr>& slots = mesh->sharedMaterials();
         std::vector<eng::MaterialPtr> changed;
         for (size_t i = 0; i < slots.size(); ++i) {
@@ -139,6 +197,7 @@ void TqCharacterFade::Apply(float alpha)
         if (!changed.empty())
             mesh->SetSharedMaterials(std::move(changed));
     }
+    RecordSlots(meshes);
 }
 
 void TqCharacterFade::Reflect(eng::Fields& f) { f.Field("m_targetMov", m_targetMov); }

@@ -38,6 +38,7 @@ public:
     // Whether the centre of a circle in use lies inside ScreenBounds.
     bool CoversATarget() const;
 
+    void Start() override;
     void LateUpdate() override;
     void OnDisable() override;
     void Reflect(eng::Fields& f) override;
@@ -45,6 +46,11 @@ public:
 private:
     void Apply(float alpha);
     eng::MaterialPtr FadedCopy(const eng::MaterialPtr& base, float alpha);
+    // Whether every mesh still holds the slots the last Apply left on it; and the record
+    // of them (per mesh: its pointer, its slot count, then its slots).
+    bool SlotsAsApplied(const std::vector<eng::MeshRenderer*>& meshes) const;
+    void RecordSlots(const std::vector<eng::MeshRenderer*>& meshes);
+    std::vector<const void*> m_appliedSlots;
 
     float m_alpha = 1.0f;
     float m_applied = 1.0f;

@@ -313,7 +313,12 @@ void TqBottle::Update()
         glm::length(m_capRgBody->velocity()) < CAP_REST_SPEED) {
         if (eng::Transform* holder = m_playerPosMarker->parent()) {
             const glm::vec3 cap = m_capRgBody->transform().position();
-            holder->SetPosition(glm::vec3(cap.x, 0.0f, cap.z));
+            const glm::vec3 stand(cap.x, 0.0f, cap.z);
+            if (m_standVersion == 0 || stand != m_standSet || holder->version() != m_standVersion) {
+                holder->SetPosition(stand);
+                m_standSet = stand;
+                m_standVersion = holder->version();
+            }
         }
     }
     UpdateSkin();

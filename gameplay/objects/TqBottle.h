@@ -111,6 +111,10 @@ public:
     void Reflect(eng::Fields& f) override;
 
 private:
+    // The stand spot as last put down, and the version its holder had then: while both
+    // hold, putting it down again would give the very same place.
+    glm::vec3 m_standSet{0.0f};
+    uint32_t m_standVersion = 0;
     glm::vec3 m_capRestLocal{0.0f}; // the cap's place on the body, in the body's frame
     bool m_hasCapRest = false;
     bool m_bodyKinematicBeforeHit = false;

@@ -10,13 +10,18 @@ namespace {
 
 const glm::vec4 GATHER_COLOUR{0.0f, 0.0f, 1.0f, 1.0f}; // opaque blue (0, 0, 255, 255)
 
-const eng::Transform* CoinMarker()
+} // namespace
+
+const eng::Transform* TqParticleHelper::CoinMarker()
 {
-    const TqCameraView* view = TqCameraView::FindInScene();
+    // The scene is searched once a showing, not in every frame of the gathering.
+    const TqCameraView* view = m_view.Get();
+    if (!view || !view->gameObject().activeInHierarchy()) {
+        view = TqCameraView::FindInScene();
+        m_view = const_cast<TqCameraView*>(view);
+    }
     return view && view->m_coinMarker ? view->m_coinMarker.Get() : nullptr;
 }
-
-} // namespace
 
 eng::ParticleSystem* TqParticleHelper::System()
 {
@@ -40,7 +45,11 @@ const std::vector<eng::Particle>& TqParticleHelper::GetParticles()
 }
 
 // Each showing of the burst gathers half a second after it began.
-void TqParticleHelper::OnEnable() { m_timer = 0.0f; }
+void TqParticleHelper::OnEnable()
+{
+    m_timer = 0.0f;
+    m_view = nullptr;
+}
 
 void TqParticleHelper::Update()
 {
@@ -50,7 +59,7 @@ void TqParticleHelper::Update()
     eng::ParticleSystem* p = System();
     if (!p || p->particleCount() == 0)
         return;
-    // Found only while there is something to gather: it searches the scene.
+    // Found only while there is something to gather.
     const eng::Transform* marker = CoinMarker();
     if (!marker)
         return;

@@ -9,7 +9,9 @@
 
 namespace eng {
 class ParticleSystem;
-}
+class Transform;
+} // namespace eng
+class TqCameraView;
 
 class TqParticleHelper : public eng::Behaviour {
 public:
@@ -28,5 +30,7 @@ public:
 
 private:
     eng::ParticleSystem* System();
+    const eng::Transform* CoinMarker();
     std::vector<eng::Particle> m_buffer;
+    eng::Ref<TqCameraView> m_view; // the camera view whose coin marker the burst gathers on
 };

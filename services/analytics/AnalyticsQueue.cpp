@@ -14,17 +14,22 @@ namespace {
 const char* const SCHEMA = "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, event TEXT NOT NULL);"
                            "CREATE TABLE IF NOT EXISTS state(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
 
-// One statement, finalised when it goes out of scope.
-class Stmt {
+} // namespace
+
+// One of the queue's kept statements, reset (and its values cleared) when it goes out of
+// scope, ready for the next use.
+class QueueStmt {
 public:
-    Stmt(sqlite3* db, const char* sql)
+    QueueStmt(const AnalyticsQueue& queue, const char* sql) : m_stmt(queue.Prepared(sql)) {}
+    ~QueueStmt()
     {
-        if (db)
-            sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
     }
-    ~Stmt() { sqlite3_finalize(m_stmt); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
+    QueueStmt(const QueueStmt&) = delete;
+    QueueStmt& operator=(const QueueStmt&) = delete;
     explicit operator bool() const { return m_stmt != nullptr; }
     sqlite3_stmt* get() const { return m_stmt; }
     void Bind(int i, const std::string& s) { sqlite3_bind_text(m_stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT); }
@@ -35,6 +40,8 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+namespace {
 
 std::string UtcStamp()
 {
@@ -60,8 +67,12 @@ sqlite3* OpenValid(const std::string& path)
     bool ok = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
-        Stmt check(db, "PRAGMA quick_check");
-        ok = check && check.Step() && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) == "ok";
+        sqlite3_stmt* check = nullptr;
+        ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+             sqlite3_step(check) == SQLITE_ROW;
+        const auto* verdict = ok ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : nullptr;
+        ok = verdict && std::string(verdict) == "ok";
+        sqlite3_finalize(check);
     }
     if (!ok) {
         sqlite3_close(db);
@@ -105,8 +116,28 @@ bool AnalyticsQueue::Open(const std::string& path)
     return m_db != nullptr;
 }
 
+sqlite3_stmt* AnalyticsQueue::Prepared(const char* sql) const
+{
+    if (!m_db)
+        return nullptr;
+    for (const auto& [text, stmt] : m_statements)
+        if (text == sql)
+            return stmt;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    m_statements.emplace_back(sql, stmt);
+    return stmt;
+}
+
 void AnalyticsQueue::Close()
 {
+    // Kept statements go first: a connection with statements left does not close.
+    for (const auto& entry : m_statements)
+        sqlite3_finalize(entry.second);
+    m_statements.clear();
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
@@ -115,7 +146,7 @@ void AnalyticsQueue::Close()
 
 size_t AnalyticsQueue::Push(const std::string& eventJson, size_t maxRows)
 {
-    Stmt insert(m_db, "INSERT INTO events(event) VALUES(?)");
+    QueueStmt insert(*this, "INSERT INTO events(event) VALUES(?)");
     if (!insert)
         return 0;
     insert.Bind(1, eventJson);
@@ -126,7 +157,7 @@ size_t AnalyticsQueue::Push(const std::string& eventJson, size_t maxRows)
     ++m_count;
     if (m_count <= maxRows)
         return 0;
-    Stmt trim(m_db, "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)");
+    QueueStmt trim(*this, "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)");
     trim.Bind(1, static_cast<int64_t>(m_count - maxRows));
     trim.Done();
     const size_t dropped = static_cast<size_t>(sqlite3_changes(m_db));
@@ -137,7 +168,7 @@ size_t AnalyticsQueue::Push(const std::string& eventJson, size_t maxRows)
 std::vector<AnalyticsQueue::Row> AnalyticsQueue::Oldest(size_t maxRows, size_t maxBytes) const
 {
     std::vector<Row> rows;
-    Stmt select(m_db, "SELECT id, event FROM events ORDER BY id LIMIT ?");
+    QueueStmt select(*this, "SELECT id, event FROM events ORDER BY id LIMIT ?");
     if (!select)
         return rows;
     select.Bind(1, static_cast<int64_t>(maxRows));
@@ -157,7 +188,7 @@ std::vector<AnalyticsQueue::Row> AnalyticsQueue::Oldest(size_t maxRows, size_t m
 
 void AnalyticsQueue::Remove(int64_t firstId, int64_t lastId)
 {
-    Stmt del(m_db, "DELETE FROM events WHERE id BETWEEN ? AND ?");
+    QueueStmt del(*this, "DELETE FROM events WHERE id BETWEEN ? AND ?");
     if (!del)
         return;
     del.Bind(1, firstId);
@@ -173,7 +204,7 @@ size_t AnalyticsQueue::Count() const { return m_count; }
 
 size_t AnalyticsQueue::CountRows() const
 {
-    Stmt count(m_db, "SELECT COUNT(*) FROM events");
+    QueueStmt count(*this, "SELECT COUNT(*) FROM events");
     return count && count.Step() ? static_cast<size_t>(sqlite3_column_int64(count.get(), 0)) : 0;
 }
 
@@ -193,7 +224,7 @@ void AnalyticsQueue::Commit()
 
 std::string AnalyticsQueue::GetState(const std::string& key, const std::string& defaultValue) const
 {
-    Stmt get(m_db, "SELECT value FROM state WHERE key = ?");
+    QueueStmt get(*this, "SELECT value FROM state WHERE key = ?");
     if (!get)
         return defaultValue;
     get.Bind(1, key);
@@ -205,7 +236,7 @@ std::string AnalyticsQueue::GetState(const std::string& key, const std::string& 
 
 void AnalyticsQueue::SetState(const std::string& key, const std::string& value)
 {
-    Stmt set(m_db, "INSERT INTO state(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    QueueStmt set(*this, "INSERT INTO state(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     if (!set)
         return;
     set.Bind(1, key);
@@ -215,7 +246,7 @@ void AnalyticsQueue::SetState(const std::string& key, const std::string& value)
 
 void AnalyticsQueue::DeleteState(const std::string& key)
 {
-    Stmt del(m_db, "DELETE FROM state WHERE key = ?");
+    QueueStmt del(*this, "DELETE FROM state WHERE key = ?");
     if (!del)
         return;
     del.Bind(1, key);

@@ -9,9 +9,11 @@
 // replaced. Without a path it lives in memory. Main thread only.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Pz {
 
@@ -48,9 +50,14 @@ public:
     void DeleteState(const std::string& key);
 
 private:
+    friend class QueueStmt;
     size_t CountRows() const;
+    // The queue's statement for this text, prepared on first use and kept until Close:
+    // an event and its state cost a few statements, and preparing them was most of it.
+    sqlite3_stmt* Prepared(const char* sql) const;
 
     sqlite3* m_db = nullptr;
+    mutable std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
     size_t m_count = 0; // rows in events, kept so that a push needs no scan
 };
 

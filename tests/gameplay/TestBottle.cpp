@@ -391,6 +391,13 @@ TEST_F(BottleTest, StandMarkerFollowsTheCapOnTheGroundUntilRemoved)
     Frames(1);
     EXPECT_LT(glm::distance(holder->position(), glm::vec3(0.3f, 0.0f, 0.2f)), 1e-5f);
     EXPECT_LT(glm::distance(b->m_playerPosMarker->position(), glm::vec3(0.3f, 0.0f, -0.8f)), 1e-5f);
+    // The cap stays: the spot is not written again, but one moved by anything else is put back.
+    const uint32_t version = holder->version();
+    Frames(2);
+    EXPECT_EQ(holder->version(), version);
+    holder->SetPosition(glm::vec3(5.0f, 0.0f, 5.0f));
+    Frames(1);
+    EXPECT_LT(glm::distance(holder->position(), glm::vec3(0.3f, 0.0f, 0.2f)), 1e-5f);
     b->SetRemoved();
     b->m_capRgBody->transform().SetPosition(glm::vec3(-1.0f, 2.0f, 0.0f));
     Frames(1);

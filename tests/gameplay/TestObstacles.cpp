@@ -366,6 +366,19 @@ TEST_F(SmallComponentTest, ParticleHelperSizesTheBurstAndGathersItOnTheCoinMarke
     burst->SetActive(false);
     burst->SetActive(true);
     EXPECT_EQ(helper->m_timer, 0.0f) << "each showing gathers half a second after it began";
+
+    // The camera view of the last showing is gone: the next one gathers on the new view's marker.
+    eng::Destroy(rig);
+    eng::GameObject* rig2 = eng::GameObject::Create("CameraRig2");
+    auto* view2 = rig2->AddComponent<TqCameraView>();
+    eng::GameObject* coin2 = eng::GameObject::Create("Coin", &rig2->transform());
+    coin2->transform().SetPosition(glm::vec3(-4.0f, 0.0f, 1.0f));
+    view2->m_coinMarker = &coin2->transform();
+    ps->Emit(5);
+    Frames(35);
+    ASSERT_FALSE(helper->GetParticles().empty());
+    for (const eng::Particle& p : helper->GetParticles())
+        EXPECT_LT(glm::distance(p.m_position, glm::vec3(-4.0f, 0.0f, 1.0f)), 0.2f);
 }
 
 } // namespace

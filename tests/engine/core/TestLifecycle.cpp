@@ -140,6 +140,98 @@ TEST_F(EngineTest, UpdatesFollowHierarchyOrder)
     EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "A1.Update"));
 }
 
+// Switching objects off and on, also a parent of another and also twice before a pass,
+// leaves the others and the returning ones in hierarchy order.
+TEST_F(EngineTest, ObjectsSwitchedOffAndOnKeepTheHierarchyOrder)
+{
+    GameObject* a = GameObject::Create("A");
+    GameObject* a1 = GameObject::Create("A1", &a->transform());
+    GameObject* b = GameObject::Create("B");
+    GameObject* c = GameObject::Create("C");
+    for (GameObject* go : {c, b, a1, a})
+        go->AddComponent<Recorder>();
+    Engine::Frame(0.001f);
+    Take();
+    a->SetActive(false);
+    c->SetActive(false);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("A.OnDisable", "A1.OnDisable", "C.OnDisable", "B.Update"));
+    c->SetActive(true);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("C.OnEnable", "B.Update", "C.Update"));
+    a1->SetActive(false);
+    a->SetActive(true);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("A.OnEnable", "A.Update", "B.Update", "C.Update"));
+    a1->SetActive(true);
+    b->SetActive(false);
+    b->SetActive(true);
+    World::Get().Update();
+    EXPECT_THAT(Take(), ElementsAre("A1.OnEnable", "B.OnDisable", "B.OnEnable", "A.Update", "A1.Update", "B.Update",
+                                    "C.Update"));
+}
+
+// Objects switched on, moved or given components join the order where the hierarchy
+// puts them, without a rebuild: after every one of many switches, moves and additions
+// (objects with and without components, nested, first and last, some coming back after
+// going off, some moved while off) the Updates run in hierarchy order.
+TEST_F(EngineTest, ManySwitchesAndMovesKeepTheUpdatesInHierarchyOrder)
+{
+    std::vector<GameObject*> all;
+    for (int r = 0; r < 3; ++r) {
+        GameObject* root = GameObject::Create("R" + std::to_string(r));
+        all.push_back(root);
+        for (int c = 0; c < 3; ++c) {
+            GameObject* child = GameObject::Create(root->name() + "C" + std::to_string(c), &root->transform());
+            all.push_back(child);
+            for (int g = 0; g < 2; ++g)
+                all.push_back(GameObject::Create(child->name() + "G" + std::to_string(g), &child->transform()));
+        }
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % 4 != 1) // some objects have only their transform
+            all[i]->AddComponent<Recorder>();
+    const auto expected = [&] {
+        std::vector<std::string> names;
+        ForEachGameObject([&](GameObject& go) {
+            std::vector<Recorder*> recorders;
+            go.GetComponents(recorders);
+            names.insert(names.end(), recorders.size(), go.name() + ".Update");
+        }, false);
+        return names;
+    };
+    const auto updates = [] {
+        std::vector<std::string> out;
+        for (const std::string& call : Take())
+            if (call.size() > 7 && call.compare(call.size() - 7, 7, ".Update") == 0)
+                out.push_back(call);
+        return out;
+    };
+    Engine::Frame(0.02f);
+    Take();
+    uint32_t seed = 12345;
+    for (int step = 0; step < 300; ++step) {
+        seed = seed * 1664525u + 1013904223u;
+        GameObject* go = all[(seed >> 8) % all.size()];
+        if (step % 7 == 6) {
+            // A new object, or one more component on one (also on a switched-off one).
+            GameObject* at = all[(seed >> 16) % all.size()];
+            if (step % 2 == 0)
+                at = GameObject::Create("N" + std::to_string(step), &at->transform());
+            at->AddComponent<Recorder>();
+            all.push_back(at);
+        } else if (step % 3 == 2) {
+            GameObject* to = all[(seed >> 16) % all.size()];
+            Transform* parent = to == go || to->transform().IsChildOf(&go->transform()) ? nullptr : &to->transform();
+            go->transform().SetParent(parent, step % 2 == 0);
+        } else {
+            go->SetActive(!go->activeSelf());
+        }
+        Engine::Frame(0.02f);
+        ASSERT_EQ(updates(), expected()) << "after step " << step << " on " << go->name();
+    }
+}
+
 // Has Update only, through a base that has no hooks of its own.
 class QuietBase : public Behaviour {};
 class OnlyUpdate : public QuietBase {

@@ -199,3 +199,38 @@ TEST_F(AnalyticsTest, AQueuedEventTheServiceRefusesIsDroppedAloneAndTheRestGoesO
     EXPECT_EQ(LogLines("refused an event"), 1);
     EXPECT_EQ(LogLines("not a JSON object"), 1);
 }
+
+// The queue keeps its statements between uses: rows and state still go in and out in
+// order across reads left half way, and closing really lets go of the file (the log of a
+// WAL database goes with its last connection), so a reopened queue finds everything.
+TEST_F(AnalyticsTest, AQueueKeepsItsRowsAndStateAcrossReuseAndReopening)
+{
+    const std::string path = (m_dir / "analytics.sqlite3").string();
+    {
+        Pz::AnalyticsQueue queue;
+        ASSERT_TRUE(queue.Open(path));
+        for (int i = 0; i < 5; ++i)
+            queue.Push("{\"n\":" + std::to_string(i) + "}", 4); // the first one goes
+        ASSERT_EQ(queue.Oldest(1, 1000).size(), 1u); // a read left half way
+        const auto rows = queue.Oldest(10, 1000);
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows.front().event, "{\"n\":1}");
+        queue.Remove(rows[0].id, rows[1].id);
+        queue.SetState("user", "a");
+        queue.SetState("user", "b");
+        queue.SetState("gone", "x");
+        queue.DeleteState("gone");
+        EXPECT_EQ(queue.GetState("user"), "b");
+        queue.Close();
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << "the connection stayed open";
+    }
+    Pz::AnalyticsQueue queue;
+    ASSERT_TRUE(queue.Open(path));
+    EXPECT_EQ(queue.Count(), 2u);
+    const auto rows = queue.Oldest(10, 1000);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].event, "{\"n\":3}");
+    EXPECT_EQ(rows[1].event, "{\"n\":4}");
+    EXPECT_EQ(queue.GetState("user"), "b");
+    EXPECT_EQ(queue.GetState("gone", "none"), "none");
+}
