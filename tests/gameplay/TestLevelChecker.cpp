@@ -231,6 +231,16 @@ TEST_F(LevelFixture, LoaderInstantiatesTheChosenLevelAndSkipsABrokenTemplate)
     level = TqLevelLoader::InstantiateLevel(*resources, 0);
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->gameObject().name(), "Level8(Clone)");
+    // A fault of the look alone is logged, and the level is played.
+    eng::GameObject* shady = Template(ReplaceAll(Replace(SOUND_LEVEL, R"(["meadow_grass"], "castShadows": false)", R"(["meadow_grass"])"),
+                                                 "Level7", "Level9"),
+                                      "Levels/Level9.json");
+    ASSERT_NE(shady, nullptr);
+    resources->m_levels[0].m_levels = {shady->GetComponent<TqLevelEntity>()};
+    level = TqLevelLoader::InstantiateLevel(*resources, 0);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->gameObject().name(), "Level9(Clone)");
+    EXPECT_TRUE(Logged("Levels/Level9.json: object \"Level9/Floor\": the floor casts a blob shadow")) << Errors();
 }
 
 TEST_F(LevelFixture, LoaderSceneHandsItsLevelOverAndLoadsTheGameScene)
