@@ -416,7 +416,7 @@ def first_level_object():
                children=[obj("Ground", position=[0, -0.05, 2.0],
                              components=[{"type": "BoxCollider", "size": [30, 0.1, 30]},
                                          {"type": "MeshFilter", "shape": "box", "size": [30, 0.1, 30]},
-                                         {"type": "MeshRenderer", "materials": ["meadow_grass"]},
+                                         {"type": "MeshRenderer", "materials": ["meadow_grass"], "castShadows": False},
                                          {"type": "TqFloor"}]),
                          obj("PlayerMarker", components=[{"type": "TqLvlPlayerMarker"}]),
                          obj("Bottle", template="Templates/Objects/BottleClassic", position=[0, 0, 0.9])])

@@ -5,6 +5,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+#include "gameplay/level/TqFloor.h"
 #include "gameplay/level/TqLevelEntity.h"
 #include "gameplay/level/TqLevelLoader.h"
 #include "gameplay/level/TqLevelResources.h"
@@ -221,6 +223,19 @@ std::vector<std::string> TqLevelChecker::Check(const TqLevelEntity& level, const
     return problems;
 }
 
+std::vector<std::string> TqLevelChecker::CheckLook(const TqLevelEntity& level, const std::string& file)
+{
+    std::vector<std::string> problems;
+    Report report(file, problems);
+    // The floor is the ground itself: a blob under it would be as large as the level,
+    // darken all of it and swallow the blobs of what stands on it.
+    for (const TqFloor* floor : level.gameObject().GetComponentsInChildren<TqFloor>(true))
+        for (const eng::Renderer* r : floor->gameObject().GetComponentsInChildren<eng::Renderer>(true))
+            if (r->castShadows())
+                report.Add(r->gameObject(), "the floor casts a blob shadow; set its renderer's castShadows to false");
+    return problems;
+}
+
 std::vector<std::string> TqLevelChecker::CheckTemplate(const std::string& path)
 {
     const std::string file = FileOf(path);
@@ -232,8 +247,11 @@ std::vector<std::string> TqLevelChecker::CheckTemplate(const std::string& path)
         return {loaded.error};
     std::vector<std::string> problems;
     eng::GameObject* root = loaded.roots.front();
-    if (const TqLevelEntity* level = root->GetComponent<TqLevelEntity>())
+    if (const TqLevelEntity* level = root->GetComponent<TqLevelEntity>()) {
         problems = Check(*level, file);
+        for (std::string& p : CheckLook(*level, file))
+            problems.push_back(std::move(p));
+    }
     else
         problems.push_back(file + ": object " + Quoted(root->Path()) + ": has no TqLevelEntity");
     for (eng::GameObject* go : loaded.roots)

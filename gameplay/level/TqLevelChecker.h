@@ -1,7 +1,7 @@
 #pragma once
 // TqLevelChecker: validates level templates before they are played (and in the content
 // tool and tests): ids, groups, dependencies, markers, camera views and the minimums of
-// random layouts. Every problem is one line that names the file and the object.
+// random layouts; apart from those, the faults of the look (CheckLook). Every problem is one line that names the file and the object.
 #include <string>
 #include <vector>
 
@@ -22,7 +22,11 @@ public:
     // Problems of a loaded level template; file names it in the messages
     // ("Levels/Level3.json").
     static std::vector<std::string> Check(const TqLevelEntity& level, const std::string& file);
-    // Problems of the template at an asset path ("Levels/Level3"), loading it first.
+    // Faults of how a level looks that do not stop it being played (the loader logs
+    // them as errors and plays it): a floor that casts a blob shadow.
+    static std::vector<std::string> CheckLook(const TqLevelEntity& level, const std::string& file);
+    // Problems of the template at an asset path ("Levels/Level3"), loading it first:
+    // Check and CheckLook.
     static std::vector<std::string> CheckTemplate(const std::string& path);
     // The asset paths of the shipped levels, "Levels/Level1" .. "Levels/Level45".
     static std::vector<std::string> LevelPaths();

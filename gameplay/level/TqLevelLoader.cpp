@@ -122,6 +122,8 @@ TqLevelEntity* TqLevelLoader::InstantiateLevel(const TqLevelResources& resources
             eng::Log::Error("TqLevelLoader: level \"" + level->gameObject().name() + "\" is broken and is not played");
             continue;
         }
+        for (const std::string& p : TqLevelChecker::CheckLook(*level, TqLevelChecker::FileOf(level->gameObject().name())))
+            eng::Log::Error(p);
         eng::GameObject* copy = eng::Instantiate(level->gameObject());
         if (!copy)
             return nullptr;

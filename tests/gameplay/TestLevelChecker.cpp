@@ -58,6 +58,10 @@ const char* const SOUND_LEVEL = R"({"name": "Level7", "components": [{"type": "T
     "m_winView": {"LocalPos": [0, 1.6, 2.6], "LocalAngle": [10, 180, 0]}}],
   "children": [
     {"name": "Marker", "components": [{"type": "TqLvlPlayerMarker"}]},
+    {"name": "Floor", "transform": {"position": [0, -1, 2]},
+     "components": [{"type": "TqFloor"}, {"type": "BoxCollider", "size": [10, 2, 9]},
+                    {"type": "MeshFilter", "shape": "box", "size": [10, 2, 9]},
+                    {"type": "MeshRenderer", "materials": ["meadow_grass"], "castShadows": false}]},
     {"name": "Front", "template": "Templates/Objects/BottleClassic",
      "components": [{"type": "TqBottle", "m_id": 0, "m_groupID": 1},
                     {"type": "TqDependBottles", "m_list": ["Level7/Back"]}]},
@@ -87,8 +91,10 @@ TEST_F(LevelFixture, BrokenLevelsAreRejectedNamingTheFileAndTheObject)
     {
         eng::GameObject* sound = Template(SOUND_LEVEL, "Levels/Level7.json");
         ASSERT_NE(sound, nullptr);
-        const auto problems = TqLevelChecker::Check(*sound->GetComponent<TqLevelEntity>(), "Levels/Level7.json");
-        EXPECT_TRUE(problems.empty()) << Join(problems);
+        const TqLevelEntity& level = *sound->GetComponent<TqLevelEntity>();
+        EXPECT_EQ(Join(TqLevelChecker::Check(level, "Levels/Level7.json")) +
+                      Join(TqLevelChecker::CheckLook(level, "Levels/Level7.json")),
+                  "");
     }
     struct Case {
         const char* what;
@@ -114,6 +120,8 @@ TEST_F(LevelFixture, BrokenLevelsAreRejectedNamingTheFileAndTheObject)
         {"camera view never used", Replace(s, R"({"type": "TqSpecialObj", "m_id": 2})",
                                            R"({"type": "TqSpecialObj", "m_id": 2}, {"type": "TqObjView"})"), "Level7/Chest", "TqObjView m_view is not set"},
         {"name and file differ", ReplaceAll(s, "Level7", "Level8"), "Level8", "the file's name \"Level7\""},
+        {"floor casting a blob", Replace(s, R"(["meadow_grass"], "castShadows": false)", R"(["meadow_grass"])"), "Level7/Floor",
+         "the floor casts a blob shadow"},
         {"random layout too small", Replace(s, R"("type": "TqLevelEntity",)", R"("type": "TqLevelEntity", "m_isRandomMap": true,)"),
          "Level7", "at least 5 objects that are not bottles"},
     };
@@ -121,7 +129,9 @@ TEST_F(LevelFixture, BrokenLevelsAreRejectedNamingTheFileAndTheObject)
         SCOPED_TRACE(c.what);
         eng::GameObject* root = Template(c.text, "Levels/Level7.json");
         ASSERT_NE(root, nullptr);
-        const std::string all = Join(TqLevelChecker::Check(*root->GetComponent<TqLevelEntity>(), "Levels/Level7.json"));
+        const TqLevelEntity& level = *root->GetComponent<TqLevelEntity>();
+        const std::string all = Join(TqLevelChecker::Check(level, "Levels/Level7.json")) +
+                                Join(TqLevelChecker::CheckLook(level, "Levels/Level7.json"));
         EXPECT_NE(all.find("Levels/Level7.json: object \"" + std::string(c.object) + "\": "), std::string::npos) << all;
         EXPECT_NE(all.find(c.problem), std::string::npos) << all;
         eng::DestroyImmediate(root);
@@ -221,6 +231,16 @@ TEST_F(LevelFixture, LoaderInstantiatesTheChosenLevelAndSkipsABrokenTemplate)
     level = TqLevelLoader::InstantiateLevel(*resources, 0);
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->gameObject().name(), "Level8(Clone)");
+    // A fault of the look alone is logged, and the level is played.
+    eng::GameObject* shady = Template(ReplaceAll(Replace(SOUND_LEVEL, R"(["meadow_grass"], "castShadows": false)", R"(["meadow_grass"])"),
+                                                 "Level7", "Level9"),
+                                      "Levels/Level9.json");
+    ASSERT_NE(shady, nullptr);
+    resources->m_levels[0].m_levels = {shady->GetComponent<TqLevelEntity>()};
+    level = TqLevelLoader::InstantiateLevel(*resources, 0);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->gameObject().name(), "Level9(Clone)");
+    EXPECT_TRUE(Logged("Levels/Level9.json: object \"Level9/Floor\": the floor casts a blob shadow")) << Errors();
 }
 
 TEST_F(LevelFixture, LoaderSceneHandsItsLevelOverAndLoadsTheGameScene)
