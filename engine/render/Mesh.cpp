@@ -79,6 +79,18 @@ std::shared_ptr<Mesh> Mesh::Clone(std::string name) const
     return copy;
 }
 
+void Mesh::SetCoarser(std::vector<Detail> coarser)
+{
+    m_coarser = std::move(coarser);
+    m_coarserVersion = m_version;
+}
+
+const std::vector<Mesh::Detail>& Mesh::coarser() const
+{
+    static const std::vector<Detail> NONE;
+    return m_coarserVersion == m_version ? m_coarser : NONE;
+}
+
 void Mesh::RecalculateBounds()
 {
     if (m_data.positions.empty()) {

@@ -69,6 +69,17 @@ public:
     // Unshares every vertex so each triangle carries its face normal: the faceted look.
     void MakeFlat();
 
+    // Coarser stand-ins for when the mesh is small on screen (a lathe turned through
+    // fewer steps), coarsest first. Each is drawn in place of the whole mesh while its
+    // widest ring spans at most `mostPixels` pixels of radius; they lapse when the arrays
+    // change.
+    struct Detail {
+        std::shared_ptr<const Mesh> mesh;
+        float mostPixels = 0.0f;
+    };
+    void SetCoarser(std::vector<Detail> coarser);
+    const std::vector<Detail>& coarser() const;
+
     // Why data would be refused; empty when it is well formed.
     static std::string Check(const MeshData& data);
 
@@ -81,6 +92,8 @@ private:
     uint32_t m_version = 1;
     MeshData m_data;
     Bounds m_bounds;
+    std::vector<Detail> m_coarser;
+    uint32_t m_coarserVersion = 0; // the version they stand in for
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

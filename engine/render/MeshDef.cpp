@@ -9,6 +9,8 @@
 
 namespace eng {
 namespace {
+// How far, in pixels, a coarser stand-in's silhouette may fall inside the mesh's.
+constexpr float LATHE_MOST_SHORTFALL_PIXELS = 0.5f;
 std::string Num(float v)
 {
     char buf[32];
@@ -161,7 +163,20 @@ MeshPtr MeshDef::Build(std::string& error) const
         def.segments = segments;
         def.capped = capped;
         def.flat = flat;
-        return BuildLathe(def);
+        MeshPtr mesh = BuildLathe(def);
+        // Stand-ins turned through half and three quarters of the steps: a ring of k steps
+        // falls short of its circle by r (1 - cos(pi / k)), kept under half a pixel.
+        std::vector<Mesh::Detail> coarser;
+        for (const int steps : {segments / 2, segments * 3 / 4}) {
+            if (steps < 6 || steps >= segments)
+                continue;
+            LatheDef coarse = def;
+            coarse.segments = steps;
+            const float shortfall = 1.0f - std::cos(3.14159265f / static_cast<float>(steps));
+            coarser.push_back({BuildLathe(coarse), LATHE_MOST_SHORTFALL_PIXELS / shortfall});
+        }
+        mesh->SetCoarser(std::move(coarser));
+        return mesh;
     }
     if (shape == "crown_cap" || shape == "screw_cap") {
         const bool crown = shape == "crown_cap";

@@ -478,6 +478,39 @@ void GLRenderBackend::LeaveOutHidden()
         m_transparent.end());
 }
 
+void GLRenderBackend::UseCoarser(std::vector<DrawItem>& items) const
+{
+    // Pixels a unit spans at a distance of one, across and up.
+    const float across = std::abs(m_pass.projection[0][0]) * 0.5f * static_cast<float>(m_viewport.z - m_viewport.x);
+    const float up = std::abs(m_pass.projection[1][1]) * 0.5f * static_cast<float>(m_viewport.w - m_viewport.y);
+    const float perUnit = std::max(across, up);
+    for (DrawItem& item : items) {
+        const std::vector<Mesh::Detail>& coarser = item.mesh->coarser();
+        if (coarser.empty() || item.indexStart != 0 || item.indexCount != item.mesh->indices().size())
+            continue;
+        // A lathe turns about its y axis: its widest ring, as large as the transform makes
+        // it, at the distance of the nearest point of its box.
+        const Bounds& box = item.mesh->bounds();
+        const glm::vec3 lo = glm::abs(box.min()), hi = glm::abs(box.max());
+        const float ring = std::max(std::max(lo.x, hi.x), std::max(lo.z, hi.z));
+        const float scale = std::max(glm::length(glm::vec3(item.world[0])), glm::length(glm::vec3(item.world[2])));
+        const glm::vec4 centre = m_pass.viewProjection * (item.world * glm::vec4(box.center(), 1.0f));
+        const float reach = glm::length(glm::vec3(item.world * glm::vec4(box.extents(), 0.0f)));
+        const float distance = m_pass.orthographic ? 1.0f : centre.w - reach;
+        if (distance <= 1e-3f)
+            continue;
+        const float pixels = ring * scale * perUnit / distance;
+        for (const Mesh::Detail& detail : coarser) {
+            if (pixels <= detail.mostPixels) {
+                item.mesh = detail.mesh.get();
+                item.meshId = detail.mesh->id();
+                item.indexCount = static_cast<uint32_t>(detail.mesh->indices().size());
+                break;
+            }
+        }
+    }
+}
+
 void GLRenderBackend::BeginPass(const CameraPass& pass)
 {
     m_pass = pass;
@@ -603,6 +636,9 @@ void GLRenderBackend::RenderPass()
     m_casters.insert(m_casters.end(), m_transparent.begin(), m_transparent.end());
     if (m_pass.clear != CameraClear::NOTHING && !m_painted.empty())
         LeaveOutHidden();
+    // After the casters are taken: blobs keep the meshes as made.
+    UseCoarser(m_opaque);
+    UseCoarser(m_transparent);
 
     const glm::vec3 background(m_pass.clearColour);
     const bool fog = s.fog && s.fogEnd > s.fogStart && s.fogDensity > 0.0f;

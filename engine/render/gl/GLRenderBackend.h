@@ -260,6 +260,9 @@ private:
     bool BlobUnderInterface(const BlobShadow& blob) const;
     // Takes out of the pass's lists the items the mask wholly hides.
     void LeaveOutHidden();
+    // Items small on screen whose mesh has coarser stand-ins are drawn with the coarsest
+    // that looks the same at their size.
+    void UseCoarser(std::vector<DrawItem>& items) const;
     glm::ivec4 m_viewport{0}; // the pass's pixels: x0, y0, past x1, past y1
     // Programs drawn so far, opaque (even bits) and blended (odd bits), by mesh variant.
     std::bitset<VARIANT_COUNT * 2> m_statesDrawn;

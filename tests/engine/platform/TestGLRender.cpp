@@ -476,3 +476,28 @@ TEST(GLMeshCacheTest, WeldingSharesTheSpotsOfAFacetedMesh)
 }
 
 } // namespace
+
+// A lathe small on screen is drawn with a stand-in turned through fewer steps, whose
+// silhouette falls less than half a pixel inside; near, it keeps all its steps.
+TEST_F(GLRenderTest, LathesSmallOnScreenDrawWithFewerSteps)
+{
+    MakeCamera({0, 0.3f, -5});
+    MeshDef def;
+    def.shape = "lathe";
+    def.profile = {{0.2f, 0}, {0.2f, 0.4f}, {0.08f, 0.6f}};
+    std::string error;
+    MeshPtr bottle = def.Build(error);
+    ASSERT_TRUE(bottle) << error;
+    ASSERT_EQ(bottle->coarser().size(), 2u);
+    const int full = static_cast<int>(bottle->triangleCount());
+    const int half = static_cast<int>(bottle->coarser()[0].mesh->triangleCount());
+    ASSERT_LT(half, full);
+    auto glass = MakeMaterial("glass", {0.8f, 0.9f, 1.0f, 0.4f}, Shading::Lit, true);
+    MeshRenderer* r = MakeObject("Bottle", bottle, {0, 0, 0}, {glass});
+    const struct { float distance; int triangles; } cases[] = {{5.0f, full}, {150.0f, half}};
+    for (const auto& c : cases) {
+        r->transform().SetPosition({0, 0, c.distance - 5.0f});
+        Frame();
+        EXPECT_EQ(m_gl->frameStats().triangles, c.triangles) << "at " << c.distance << " m";
+    }
+}

@@ -312,3 +312,26 @@ TEST_F(RenderTest, ShippedMeshesBuildAndBottlesMatchTheirProfiles)
 }
 
 } // namespace
+
+TEST(Meshes, LathesCarryCoarserStandInsUntilTheirArraysChange)
+{
+    MeshDef def;
+    def.shape = "lathe";
+    def.segments = 16;
+    def.profile = {{0.2f, 0}, {0.2f, 0.5f}};
+    std::string error;
+    MeshPtr mesh = def.Build(error);
+    ASSERT_TRUE(mesh) << error;
+    const std::vector<Mesh::Detail>& coarser = mesh->coarser();
+    ASSERT_EQ(coarser.size(), 2u);
+    // Coarsest first: 8 and 12 steps, each shown only while its shortfall stays under half a pixel.
+    EXPECT_LT(coarser[0].mesh->vertexCount(), coarser[1].mesh->vertexCount());
+    EXPECT_LT(coarser[1].mesh->vertexCount(), mesh->vertexCount());
+    EXPECT_NEAR(coarser[0].mostPixels, 0.5f / (1.0f - std::cos(3.14159265f / 8.0f)), 1e-3f);
+    EXPECT_NEAR(coarser[1].mostPixels, 0.5f / (1.0f - std::cos(3.14159265f / 12.0f)), 1e-3f);
+    def.segments = 6;
+    EXPECT_TRUE(def.Build(error)->coarser().empty()) << "no stand-in under 6 steps";
+    MeshData data = mesh->data();
+    ASSERT_EQ(mesh->SetData(std::move(data)), "");
+    EXPECT_TRUE(mesh->coarser().empty()) << "stand-ins of old arrays lapse";
+}
