@@ -1,11 +1,12 @@
 #pragma once
 // GLRenderBackend: the forward renderer on OpenGL 3.3 core or OpenGL ES 3.0, for the
 // stylised, flat-lit low-poly look. Per camera pass, in this order:
-//   depth clear and interface mask -> opaque items as sorted by the render system (key light, hemispheric ambient,
-//   fog) -> the ground plane -> blob shadows (one instanced draw) -> the sky gradient on
-//   the pixels still empty -> blended items back to front by their nearest point (glass
-//   with a fresnel rim, the liquid inside first; depth test on, depth write off) ->
-//   particles as camera-facing billboards (one instanced draw per system).
+//   depth clear and interface mask -> opaque items as sorted by the render system (key
+//   light, hemispheric ambient, fog) -> the ground plane -> blob shadows (one instanced
+//   draw) -> the sky gradient on the pixels still empty -> blended items back to front by
+//   their nearest point (glass with a fresnel rim, the liquid inside first; depth test on,
+//   depth write off) -> particles as camera-facing billboards (one instanced draw per
+//   system).
 // After the world, in the engine's present phase, the interface pass (when installed)
 // and the Overlay commands of the frame. The back end takes part in the frame loop for
 // that on its own: Create registers a small present-phase system, the destructor removes
