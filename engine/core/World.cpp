@@ -205,15 +205,13 @@ void World::DisableTree(GameObject& go)
 void World::OnComponentAdded(Component& c)
 {
     GameObject& go = c.gameObject();
-    if (!IsLive(go) || !go.m_activeInHierarchy) {
-        MarkStructureChanged(); // in no order until the object comes on
-        return;
-    }
+    MarkStructureChanged();
+    if (!IsLive(go) || !go.m_activeInHierarchy)
+        return; // in no order until the object comes on
     // The last of its object's components: after the others, before its children's.
-    ++m_structureVersion;
-    if (const Component* next = nullptr; !m_orderDirty) {
+    if (!m_orderDirty) {
         m_joining.assign(1, &c);
-        if (NextInOrder(go, true, next))
+        if (const Component* next = nullptr; NextInOrder(go, true, next))
             JoinOrder(m_joining, next);
         else
             MarkOrderDirty();
@@ -388,29 +386,43 @@ void World::RebuildOrder()
     m_passesStale = true;
 }
 
+template <class F> bool World::WalkSubtree(const GameObject& root, F&& visit) const
+{
+    std::vector<const GameObject*>& stack = m_searchStack;
+    stack.assign(1, &root);
+    while (!stack.empty()) {
+        const GameObject* go = stack.back();
+        stack.pop_back();
+        if (!visit(*go))
+            return false;
+        const auto& children = go->transform().m_children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    return true;
+}
+
 bool World::NextInOrder(const GameObject& root, bool withinRoot, const Component*& next) const
 {
     // Walks forward in hierarchy order from the end of root's subtree, switched-off
     // objects included (their components may still be in the order), a few objects at most.
     int budget = 64;
-    std::vector<const GameObject*>& stack = m_searchStack;
     const auto search = [&](const GameObject& from) -> int { // 1 found, 0 none, -1 gave up
-        stack.assign(1, &from);
-        while (!stack.empty()) {
-            const GameObject* go = stack.back();
-            stack.pop_back();
-            if (--budget < 0)
-                return -1;
-            for (size_t i = 1; i < go->m_components.size(); ++i)
-                if (InOrder(*go->m_components[i])) {
-                    next = go->m_components[i].get();
-                    return 1;
+        int found = 0;
+        WalkSubtree(from, [&](const GameObject& go) {
+            if (--budget < 0) {
+                found = -1;
+                return false;
+            }
+            for (size_t i = 1; i < go.m_components.size(); ++i)
+                if (InOrder(*go.m_components[i])) {
+                    next = go.m_components[i].get();
+                    found = 1;
+                    return false;
                 }
-            const auto& children = go->transform().m_children;
-            for (auto it = children.rbegin(); it != children.rend(); ++it)
-                stack.push_back(&(*it)->gameObject());
-        }
-        return 0;
+            return true;
+        });
+        return found;
     };
     next = nullptr;
     if (withinRoot)
@@ -446,18 +458,12 @@ void World::LeaveOrder(GameObject& root)
     // The subtree's components in the order, switched-off ones included, are one run of
     // it: they are in hierarchy order, and nothing outside the subtree lies between them.
     m_joining.clear();
-    std::vector<const GameObject*>& stack = m_searchStack;
-    stack.assign(1, &root);
-    while (!stack.empty()) {
-        const GameObject* go = stack.back();
-        stack.pop_back();
-        for (size_t i = 1; i < go->m_components.size(); ++i)
-            if (InOrder(*go->m_components[i]))
-                m_joining.push_back(go->m_components[i].get());
-        const auto& children = go->transform().m_children;
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(&(*it)->gameObject());
-    }
+    WalkSubtree(root, [this](const GameObject& go) {
+        for (size_t i = 1; i < go.m_components.size(); ++i)
+            if (InOrder(*go.m_components[i]))
+                m_joining.push_back(go.m_components[i].get());
+        return true;
+    });
     if (m_joining.empty())
         return;
     const auto first = std::find(m_order.begin(), m_order.end(), m_joining.front());
@@ -474,7 +480,7 @@ void World::LeaveOrder(GameObject& root)
 
 void World::OnActivated(GameObject& root)
 {
-    ++m_structureVersion;
+    MarkStructureChanged();
     if (m_orderDirty)
         return; // rebuilt before the next pass anyway
     m_joining.clear();

@@ -115,6 +115,9 @@ private:
     void RebuildOrder();
     void AppendOrder(GameObject& go, std::vector<Component*>& out);
     bool InOrder(const Component& c) const { return c.m_orderGeneration == m_orderGeneration; }
+    // Visits root's subtree in hierarchy order, switched-off objects included, until visit
+    // returns false (then false).
+    template <class F> bool WalkSubtree(const GameObject& root, F&& visit) const;
     // The first component in the order of the objects after root's subtree, or after root
     // itself with withinRoot (nullptr: none; false when the search gave up).
     bool NextInOrder(const GameObject& root, bool withinRoot, const Component*& next) const;
@@ -140,7 +143,7 @@ private:
     // Components of objects switched off since may stay in it.
     uint32_t m_orderGeneration = 1;
     std::vector<Component*> m_joining; // OnActivated's and LeaveOrder's, kept for its buffer
-    mutable std::vector<const GameObject*> m_searchStack; // NextInOrder's, likewise
+    mutable std::vector<const GameObject*> m_searchStack; // WalkSubtree's, likewise
     // m_order without the components whose hook of that pass is the empty default;
     // rebuilt (buffers kept) after m_order, or once a pass met a new empty one.
     std::vector<Component*> m_fixedUpdatePass, m_updatePass, m_lateUpdatePass, m_overlayPass;

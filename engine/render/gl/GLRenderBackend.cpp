@@ -701,15 +701,11 @@ bool GLRenderBackend::DrawTogether(const DrawItem& a, const DrawItem& b) const
            (glm::determinant(glm::mat3(a.world)) >= 0.0f) == (glm::determinant(glm::mat3(b.world)) >= 0.0f);
 }
 
-glm::vec4 GLRenderBackend::ScreenRect(const DrawItem& item) const
+glm::vec4 GLRenderBackend::ScreenBox(const glm::vec3* points, int count) const
 {
-    // The box of the item's bounds on screen, in normalised device coordinates; all of
-    // it when the box reaches behind the camera.
-    const Bounds box = item.mesh->bounds().Transformed(item.world);
     glm::vec2 lo(1e30f), hi(-1e30f);
-    for (int c = 0; c < 8; ++c) {
-        const glm::vec3 corner = box.center() + box.extents() * glm::vec3(c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f);
-        const glm::vec4 clip = m_pass.viewProjection * glm::vec4(corner, 1.0f);
+    for (int i = 0; i < count; ++i) {
+        const glm::vec4 clip = m_pass.viewProjection * glm::vec4(points[i], 1.0f);
         if (clip.w <= 1e-6f)
             return {-1e30f, -1e30f, 1e30f, 1e30f};
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
@@ -717,6 +713,15 @@ glm::vec4 GLRenderBackend::ScreenRect(const DrawItem& item) const
         hi = glm::max(hi, ndc);
     }
     return {lo, hi};
+}
+
+glm::vec4 GLRenderBackend::ScreenRect(const DrawItem& item) const
+{
+    const Bounds box = item.mesh->bounds().Transformed(item.world);
+    glm::vec3 corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] = box.center() + box.extents() * glm::vec3(c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f);
+    return ScreenBox(corners, 8);
 }
 
 namespace {
@@ -1045,18 +1050,13 @@ void GLRenderBackend::DrawShadows(const RenderSettings& s, bool fog)
 
 bool GLRenderBackend::BlobUnderInterface(const BlobShadow& b) const
 {
-    // The screen box of the blob's quad (as the shadow program places its corners).
-    glm::vec2 lo(1e30f), hi(-1e30f);
+    // The blob's quad, as the shadow program places its corners.
+    glm::vec3 corners[4];
     for (int c = 0; c < 4; ++c) {
         const float u = c & 1 ? 1.0f : -1.0f, v = c & 2 ? 1.0f : -1.0f;
-        const glm::vec3 p(b.centre.x + b.l11 * u, b.centre.y + SHADOW_LIFT, b.centre.z + b.l21 * u + b.l22 * v);
-        const glm::vec4 clip = m_pass.viewProjection * glm::vec4(p, 1.0f);
-        if (clip.w <= 1e-6f)
-            return false;
-        lo = glm::min(lo, glm::vec2(clip) / clip.w);
-        hi = glm::max(hi, glm::vec2(clip) / clip.w);
+        corners[c] = glm::vec3(b.centre.x + b.l11 * u, b.centre.y + SHADOW_LIFT, b.centre.z + b.l21 * u + b.l22 * v);
     }
-    return UnderInterface({lo, hi});
+    return UnderInterface(ScreenBox(corners, 4));
 }
 
 void GLRenderBackend::UploadSkyIndices()

@@ -105,7 +105,10 @@ private:
     // Draws the list in order, merging items that DrawTogether: any of them when opaque,
     // only those whose move keeps every pixel's blending order when blended.
     void DrawList(const std::vector<DrawItem>& items, bool blended);
-    glm::vec4 ScreenRect(const DrawItem& item) const; // min x, min y, max x, max y (NDC)
+    // The screen box of points, in normalised device coordinates (min x, min y, max x,
+    // max y); all of the screen when one of them lies behind the camera.
+    glm::vec4 ScreenBox(const glm::vec3* points, int count) const;
+    glm::vec4 ScreenRect(const DrawItem& item) const; // of the item's bounds
     bool DrawTogether(const DrawItem& a, const DrawItem& b) const;
     // The program of an item of the list being drawn (set by DrawList).
     int ItemVariant(const DrawItem& item) const;

@@ -264,8 +264,9 @@ void UIDrawList::GatherByMode(size_t from)
 
 void UIDrawList::CutAroundOccluders(size_t i, size_t from)
 {
-    // Leaving out what a later opaque rectangle paints over changes no pixel. Axis-aligned pieces that share edges with each other and with the
-    // rectangle cover every other pixel centre of the quad once.
+    // Leaving out what a later opaque rectangle paints over changes no pixel. Axis-aligned
+    // pieces that share edges with each other and with the rectangle cover every other
+    // pixel centre of the quad once.
     Primitive& p = m_primitives[i];
     m_pieces.clear();
     m_pieces.push_back({p.lo, p.hi});
@@ -297,17 +298,7 @@ void UIDrawList::CutAroundOccluders(size_t i, size_t from)
     if (!cut)
         return;
     UIVertex v = m_vertices[m_indices[p.firstIndex]];
-    // A sprite's pieces sample what it sampled there: its uvs from its corners (u along
-    // x, v along y).
-    glm::vec2 uvA = v.uv, uvB = v.uv;
-    if (p.spriteRect)
-        for (uint32_t k = p.firstIndex; k < p.firstIndex + p.indexCount; ++k) {
-            const UIVertex& corner = m_vertices[m_indices[k]];
-            if (corner.position == p.lo)
-                uvA = corner.uv;
-            else if (corner.position == p.hi)
-                uvB = corner.uv;
-        }
+    // A sprite's pieces sample what it sampled there (u along x, v along y).
     const glm::vec2 size = p.hi - p.lo;
     p.firstIndex = static_cast<uint32_t>(m_indices.size());
     p.indexCount = static_cast<uint32_t>(6 * m_pieces.size());
@@ -316,7 +307,7 @@ void UIDrawList::CutAroundOccluders(size_t i, size_t from)
         for (const glm::vec2& corner : {b.lo, glm::vec2(b.hi.x, b.lo.y), b.hi, glm::vec2(b.lo.x, b.hi.y)}) {
             v.position = corner;
             if (p.spriteRect)
-                v.uv = uvA + (uvB - uvA) * ((corner - p.lo) / size);
+                v.uv = p.uvA + (p.uvB - p.uvA) * ((corner - p.lo) / size);
             m_vertices.push_back(v);
         }
         for (const uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
@@ -532,6 +523,8 @@ void UIDrawList::Add(Context& ctx, const UIClipPoint* pts, int n, uint32_t colou
             return;
         prim.opaqueRect = (texels & SpriteTexels::OPAQUE) != 0;
         prim.spriteRect = aligned && mode != UIDrawMode::Solid;
+        prim.uvA = uvA;
+        prim.uvB = uvB;
     } else {
         prim.opaqueRect = mode == UIDrawMode::Solid;
     }

@@ -173,6 +173,7 @@ private:
         bool opaqueRect = false; // covers its box with opaque pixels
         bool plainRect = false;  // an upright quad of one plain colour
         bool spriteRect = false; // an upright sprite quad, u along x and v along y
+        glm::vec2 uvA{0.0f}, uvB{0.0f}; // a sprite rect's uvs at lo and at hi
         bool opaque = false;     // plain colour of alpha 1
         int32_t next = -1;       // the next primitive of its batch
     };
